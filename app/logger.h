@@ -1,0 +1,34 @@
+// The one console logger: progress lines, warnings and fatal errors on standard error, coloured on a
+// terminal. A fatal error shows a message box and ends the process with status 1; nothing is written
+// to a file and there is no level filtering beyond what each operation does.
+#pragma once
+
+#include <cstdint>
+
+class LogSink {
+public:
+    // Windows console colour values, kept as the vocabulary of the levels.
+    enum Attribute : int32_t { kDefault = 7, kDarkGrey = 8, kBrightRed = 12, kBrightYellow = 14 };
+    // How colour reaches the console: unknown until the first colour change asks the terminal.
+    enum class Console { Unknown, Terminal, Plain };
+
+    LogSink() = default;
+    virtual ~LogSink() = default;
+
+    // Every operation formats printf-style into an 8000-byte buffer: at most 7999 characters.
+    void print(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    void debug(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    void warning(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    [[noreturn]] void error(const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+    int32_t defaultAttribute = kDefault;
+    Console console = Console::Unknown;
+
+private:
+    void setAttribute(int32_t attribute);
+};
+
+extern LogSink* logger;
+
+// Installs a new sink as `logger`, deleting the one installed before.
+void installLogger(LogSink* sink);

@@ -1,0 +1,132 @@
+// File layer over POSIX: stat times converted to 100-ns intervals since 1601, opendir listings,
+// stdio whole-file reads.
+#include "platform/fsys.h"
+
+#include "app/logger.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fsys {
+
+std::string dataRoot = "data/";
+int32_t fileSource = 0;
+
+// Seconds from 1601-01-01 to the Unix epoch.
+static constexpr uint64_t kEpochOffsetSeconds = 11644473600ull;
+static constexpr uint64_t kIntervalsPerSecond = 10000000ull;
+static constexpr int kMaxSystemMessageChars = 984;
+static constexpr size_t kMaxDirectoryPathBytes = 4096;
+static constexpr size_t kMaxListedNameChars = 256;
+
+static uint64_t toFileTime(const timespec& t) {
+    return (uint64_t(t.tv_sec) + kEpochOffsetSeconds) * kIntervalsPerSecond + uint64_t(t.tv_nsec) / 100u;
+}
+
+uint64_t systemTimeNow() {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return toFileTime(now);
+}
+
+uint64_t fileLastModified(const std::string& path) {
+    int fd = open(path.c_str(), O_RDONLY);
+    if (fd < 0) {
+        logger->warning("Couldn't open file %s for read in %s", path.c_str(), "fsys::fileLastModified");
+        return 0;
+    }
+    // A writer that has just closed the file gets a moment to settle its time stamp.
+    usleep(1000);
+    struct stat info {};
+    uint64_t result = 0;
+    if (fstat(fd, &info) == 0) {
+        result = toFileTime(info.st_mtim);
+    } else {
+        int code = errno;
+        const char* message = strerror(code);
+        char text[1024];
+        snprintf(text, sizeof text, "%0.*s (0x%x)", kMaxSystemMessageChars, message ? message : "", code);
+        logger->warning("GetFileTime failed: %s", text);
+    }
+    close(fd);
+    return result;
+}
+
+std::string buildDataPath(const std::string& relativePath) { return dataRoot + relativePath; }
+
+static std::string fileName(const std::string& path) {
+    size_t slash = path.find_last_of("/\\");
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string baseName(const std::string& path) {
+    std::string name = fileName(path);
+    size_t dot = name.rfind('.');
+    return dot == std::string::npos ? name : name.substr(0, dot);
+}
+
+std::string extension(const std::string& path) {
+    std::string name = fileName(path);
+    size_t dot = name.rfind('.');
+    return dot == std::string::npos ? std::string() : name.substr(dot);
+}
+
+void listFiles(const std::string& directory, std::vector<std::string>& names) {
+    DIR* dir = nullptr;
+    if (!directory.empty() && directory.size() + 2 < kMaxDirectoryPathBytes) dir = opendir(directory.c_str());
+    if (!dir) logger->error("Couldn't open directory %s for listing", directory.c_str());
+    std::string prefix = directory;
+    if (prefix.back() != '/') prefix += '/';
+    while (dirent* entry = readdir(dir)) {
+        std::string name = entry->d_name;
+        bool isDirectory = entry->d_type == DT_DIR;
+        if (entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK) {
+            struct stat info {};
+            isDirectory = stat((prefix + name).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+        }
+        if (isDirectory || name.size() >= kMaxListedNameChars) continue;
+        names.push_back(name);
+    }
+    closedir(dir);
+}
+
+DataFile::DataFile(const std::string& name) : name(name), path(buildDataPath(name)) {
+    if (fileSource != 0) logger->error("Invalid file source type!");
+    FILE* file = fopen(path.c_str(), "rb");
+    if (!file) logger->error("Couldn't open file %s", path.c_str());
+    fseek(file, 0, SEEK_END);
+    long end = ftell(file);
+    fseek(file, 0, SEEK_SET);
+    size = end > 0 ? int32_t(end) : 0;
+    data = static_cast<uint8_t*>(malloc(size > 0 ? size_t(size) : 1));
+    if (!data) logger->error("Memory error when loading file %s", path.c_str());
+    size_t got = size > 0 ? fread(data, 1, size_t(size), file) : 0;
+    if (got < size_t(size)) logger->print("Warning: only read %u / %u bytes from %s", unsigned(got), unsigned(size), path.c_str());
+    fclose(file);
+    uint64_t modified = fileLastModified(path);
+    if (modified != 0) lastModified = modified;
+    loadedAt = systemTimeNow();
+}
+
+DataFile::~DataFile() {
+    free(text);
+    free(data);
+}
+
+const char* DataFile::getText() {
+    if (!text) {
+        text = static_cast<char*>(malloc(size_t(size) + 1));
+        if (size > 0) memcpy(text, data, size_t(size));
+        text[size] = '\0';
+    }
+    return text;
+}
+
+} // namespace fsys

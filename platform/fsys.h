@@ -1,0 +1,48 @@
+// File layer under the data root: whole-file reads, modification times, directory listings and path
+// pieces. It never writes files and never normalises paths.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace fsys {
+
+extern std::string dataRoot;  // "data/", with its trailing slash
+extern int32_t fileSource;    // 0: plain files under the data root, the only source there is
+
+// Times are 100-ns intervals since 1601-01-01 UTC; callers only compare them.
+uint64_t fileLastModified(const std::string& path);
+uint64_t systemTimeNow();
+
+std::string buildDataPath(const std::string& relativePath);
+std::string baseName(const std::string& path);
+std::string extension(const std::string& path);
+void listFiles(const std::string& directory, std::vector<std::string>& names);
+
+// One file under the data root read whole at construction; a file that cannot be read is fatal.
+class DataFile {
+public:
+    explicit DataFile(const std::string& name);
+    ~DataFile();
+    DataFile(const DataFile&) = delete;
+    DataFile& operator=(const DataFile&) = delete;
+
+    const uint8_t* bytes() const { return data; }
+    int32_t byteSize() const { return size; }
+    // The bytes with a NUL after them, made on first use so text parsers can stop at the zero.
+    const char* getText();
+    const std::string& getName() const { return name; }
+    const std::string& getPath() const { return path; }
+    std::string getBaseName() const { return baseName(name); }
+
+    char* text = nullptr;
+    uint64_t lastModified = 0;
+    uint64_t loadedAt = 0;
+    uint8_t* data = nullptr;
+    int32_t size = 0;
+    std::string name;
+    std::string path;
+};
+
+} // namespace fsys

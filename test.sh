@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs every test (unit, GL and end-to-end) under a virtual
+# X server with the software OpenGL driver and no sound device.
+set -euo pipefail
+cd "$(dirname "$0")"
+bash scripts/install-deps.sh
+bash scripts/build.sh
+export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
+xvfb-run -a -s "-screen 0 1920x1080x24" ctest --test-dir build --output-on-failure -j 2 "$@"

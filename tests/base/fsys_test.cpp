@@ -1,0 +1,107 @@
+// File layer: paths, listings, modification times and whole-file reads in a scratch data root.
+#include "app/logger.h"
+#include "platform/fsys.h"
+#include "support/fatal.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+
+namespace fs = std::filesystem;
+using ::testing::internal::CaptureStderr;
+using ::testing::internal::GetCapturedStderr;
+
+class Fsys : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root = fs::temp_directory_path() / ("mok_fsys_" + std::to_string(getpid()));
+        fs::create_directories(root / "sub");
+        savedRoot = fsys::dataRoot;
+        fsys::dataRoot = root.string() + "/";
+    }
+    void TearDown() override {
+        fsys::dataRoot = savedRoot;
+        fs::remove_all(root);
+    }
+    void write(const std::string& name, const std::string& bytes) {
+        std::ofstream(root / name, std::ios::binary) << bytes;
+    }
+    fs::path root;
+    std::string savedRoot;
+};
+
+TEST_F(Fsys, BuildDataPathPrefixesTheRootAsIs) { EXPECT_EQ(fsys::buildDataPath("textures/"), fsys::dataRoot + "textures/"); }
+
+TEST(FsysNames, BaseNameAndExtension) {
+    struct Case { const char* path; const char* base; const char* ext; };
+    for (const Case& c : {Case{"data/textures/wall.png", "wall", ".png"}, Case{"a.b.c", "a.b", ".c"},
+                          Case{"noext", "noext", ""}, Case{"dir.d/file", "file", ""}, Case{"x.", "x", "."}}) {
+        EXPECT_EQ(fsys::baseName(c.path), c.base) << c.path;
+        EXPECT_EQ(fsys::extension(c.path), c.ext) << c.path;
+    }
+}
+
+TEST_F(Fsys, ListingGivesFileNamesOnly) {
+    write("one.txt", "1");
+    std::vector<std::string> names{"kept"};
+    fsys::listFiles(root.string(), names);
+    EXPECT_EQ(names, (std::vector<std::string>{"kept", "one.txt"}));
+}
+
+TEST_F(Fsys, ListingAMissingDirectoryIsFatal) {
+    std::vector<std::string> names;
+    EXPECT_FATAL(fsys::listFiles((root / "nope").string(), names), "Couldn't open directory .*nope for listing");
+    EXPECT_FATAL(fsys::listFiles("", names), "Couldn't open directory  for listing");
+}
+
+TEST_F(Fsys, ModificationTimeOfAMissingFileIsZeroWithOneWarning) {
+    std::string path = (root / "missing.png").string();
+    CaptureStderr();
+    EXPECT_EQ(fsys::fileLastModified(path), 0u);
+    EXPECT_EQ(GetCapturedStderr(), "WARNING: Couldn't open file " + path + " for read in fsys::fileLastModified\n");
+}
+
+TEST_F(Fsys, ModificationTimeFollowsTheFile) {
+    write("a.txt", "a");
+    std::string path = (root / "a.txt").string();
+    fs::last_write_time(path, fs::file_time_type::clock::now() - std::chrono::hours(1));
+    uint64_t before = fsys::fileLastModified(path);
+    fs::last_write_time(path, fs::file_time_type::clock::now());
+    uint64_t after = fsys::fileLastModified(path);
+    EXPECT_GT(before, 0u);
+    EXPECT_NEAR(double(after - before), 3600e7, 1e7); // an hour in 100-ns units
+    EXPECT_LE(after, fsys::systemTimeNow());
+}
+
+TEST_F(Fsys, DataFileReadsBytesAndMakesText) {
+    write("song.bin", std::string("ab\0c", 4));
+    fsys::DataFile file("song.bin");
+    EXPECT_EQ(file.byteSize(), 4);
+    EXPECT_EQ(file.getPath(), fsys::dataRoot + "song.bin");
+    EXPECT_EQ(file.getBaseName(), "song");
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(file.bytes()), 4), std::string("ab\0c", 4));
+    EXPECT_EQ(file.getText()[4], '\0');
+    EXPECT_GT(file.lastModified, 0u);
+    EXPECT_GE(file.loadedAt, file.lastModified);
+}
+
+TEST_F(Fsys, EmptyFileHasEmptyText) {
+    write("empty.txt", "");
+    fsys::DataFile file("empty.txt");
+    EXPECT_EQ(file.byteSize(), 0);
+    EXPECT_STREQ(file.getText(), "");
+}
+
+TEST_F(Fsys, MissingFileIsFatalWithItsFullPath) {
+    EXPECT_FATAL(fsys::DataFile("gone.mp3"), "Couldn't open file .*/gone.mp3$");
+}
+
+TEST_F(Fsys, OtherFileSourceIsFatal) {
+    write("a.txt", "a");
+    EXPECT_FATAL({
+        fsys::fileSource = 1;
+        fsys::DataFile("a.txt");
+    }, "Invalid file source type!");
+}
