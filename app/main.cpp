@@ -2,10 +2,20 @@
 // down in a fixed order. Fatal errors end the process inside the logger, without any shut-down.
 #define SDL_MAIN_HANDLED
 #include "app/launcher.h"
+#include "app/launcher_dialog.h"
 #include "app/logger.h"
+#include "assets/asset_map.h"
+#include "assets/shader_processor.h"
+#include "demo/compose.h"
+#include "demo/demo_init.h"
+#include "demo/demo_state.h"
 #include "platform/clock.h"
 #include "platform/fsys.h"
+#include "platform/song.h"
 #include "platform/window.h"
+#include "render/canvaso.h"
+#include "render/fbo.h"
+#include "sync/demo_player.h"
 
 #include <SDL2/SDL.h>
 #include <cstdlib>
@@ -13,15 +23,21 @@
 
 static constexpr const char* kLauncherName = "MOKVART";
 static constexpr int32_t kQuitKey = SDL_SCANCODE_ESCAPE;
+static constexpr const char* kSongFile = "kelmo_10.mp3";
+static constexpr double kSongBpm = 128.0;
+// The end test compares against 0.01 s as a float widened to double, as it always has.
+static constexpr double kEndMarginSeconds = double(0.01f);
 
 static int runDemo() {
     installLogger(new LogSink());
     logger->print("Logger object created.");
+    launcherCallback = launcherDialog;
     logger->print("Launcher set, starting.");
     fsys::fileSource = 0;
     fsys::dataRoot = "data/";
     clockFrequency = readPerformanceFrequency();
     clockStart = readPerformanceCounter();
+    initAudio();
 
     LaunchSettings launch = runLauncher(kLauncherName);
     WindowSettings windowSettings{launch.width, launch.height, launch.fullscreen, launch.vsync, launch.title};
@@ -32,18 +48,40 @@ static int runDemo() {
     glClear(GL_COLOR_BUFFER_BIT);
     window->swap();
 
+    Song* song = new Song(kSongFile, kSongBpm);
+    DemoPlayer* player = new ReleasePlayer(song);
+    Canvaso::params = &player->params;
+    // Every key of the map is a track the player evaluates, so these exist from the first frame.
+    for (const char* name : {"effect", "camx", "camy", "camz"}) player->params.try_emplace(name, 0.0f);
+    Canvaso::init(*window);
+    assets::loadAll();
+    demoInit();
+
+    player->play();
     window->input->update();
 
     while (window->running) {
-        glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT);
+        double t = song->position();
+        double row = song->bpm / 60.0 * t * song->rowsPerBeat;
+        player->update(row, player->params);
+        composeFrame(player->params);
         window->swap();
         if (window->input->isDown(kQuitKey)) window->running = false;
+        if (song->position() >= song->length() - kEndMarginSeconds) window->running = false;
         window->input->update();
     }
 
+    assets::clearAll();
     logger->debug("demo cleanup");
+    delete processor;
+    processor = nullptr;
+    delete demo::sceneFbo;
+    demo::sceneFbo = nullptr;
+    Canvaso::cleanup();
+    delete player;
+    delete song;
     delete window;
+    audio::free();
     logger->debug("cleanup done");
     return 0;
 }

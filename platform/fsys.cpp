@@ -52,7 +52,7 @@ uint64_t fileLastModified(const std::string& path) {
         int code = errno;
         const char* message = strerror(code);
         char text[1024];
-        snprintf(text, sizeof text, "%0.*s (0x%x)", kMaxSystemMessageChars, message ? message : "", code);
+        snprintf(text, sizeof text, "%.*s (0x%x)", kMaxSystemMessageChars, message ? message : "", code);
         logger->warning("GetFileTime failed: %s", text);
     }
     close(fd);

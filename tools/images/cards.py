@@ -23,13 +23,29 @@ def tint(color, amount):
     return WHITE * amount + np.asarray(color) * (1.0 - amount)
 
 
-def neon(cv, mask, color, size, core=0.55, halo=0.7, wide=None):
-    """Neon lettering: dark halo, wide colour bloom, tight glow, pale core."""
+def ink_rows(mask):
+    rows = np.nonzero(mask.max(axis=1) > 0.05)[0]
+    return (rows[0], rows[-1]) if rows.size else (0, 1)
+
+
+def neon(cv, mask, color, size, core=0.55, halo=0.7, wide=None, deep=None):
+    """Neon lettering: dark halo, wide colour bloom, tight glow, pale core.
+    With `deep`, big letters get a ramp from a pale top to `deep` at the
+    bottom and a bright inner rim, so a large area does not read as flat."""
     cv.shadow(mask, size * 0.10, strength=halo)
     cv.glow(mask, size * 0.22, wide if wide is not None else color, strength=0.8)
     cv.glow(mask, size * 0.05, color, strength=1.6)
     cv.over(color, ik.dilate(mask, max(1.5, size * 0.012)))
-    cv.over(tint(color, core), mask)
+    if deep is None:
+        cv.over(tint(color, core), mask)
+        return
+    top, bottom = ink_rows(mask)
+    ys = np.arange(cv.h, dtype=np.float32)[:, None, None]
+    t = np.clip((ys - top) / max(1.0, bottom - top), 0, 1)
+    ramp = tint(color, core) * (1 - t) + np.asarray(deep) * t
+    cv.over(np.broadcast_to(ramp, (cv.h, cv.w, 3)), mask)
+    rim = mask * ik.dilate(1.0 - mask, size * 0.02)
+    cv.over(tint(color, 0.8), rim)
 
 
 def gold_gradient(shape, top, bottom, horizon=0.56):
@@ -49,8 +65,7 @@ def gold_gradient(shape, top, bottom, horizon=0.56):
 
 def gold_text(cv, mask, size, glow=MAGENTA):
     """Gold logo lettering: dark rim, coloured bloom, metal ramp, thin highlight."""
-    rows = np.nonzero(mask.max(axis=1) > 0.05)[0]
-    top, bottom = (rows[0], rows[-1]) if rows.size else (0, 1)
+    top, bottom = ink_rows(mask)
     cv.shadow(mask, size * 0.12, strength=0.7)
     cv.glow(mask, size * 0.3, glow, strength=1.1)
     cv.glow(mask, size * 0.06, GOLD_DEEP, strength=1.2)
@@ -113,7 +128,8 @@ def card_title():
 def card_think():
     cv = ik.Canvas(W, H)
     word = ik.fit_text("THINK", ik.SANS_BOLD, width=1560, height=560, tracking=0.04)
-    neon(cv, ik.place(word, cv.shape, W / 2, H / 2), CYAN, word.shape[0], wide=MAGENTA_DEEP)
+    neon(cv, ik.place(word, cv.shape, W / 2, H / 2), CYAN, word.shape[0], wide=MAGENTA_DEEP,
+         deep=CYAN_DEEP * 0.8)
     return cv
 
 
@@ -129,8 +145,8 @@ def card_fast():
     ys = np.arange(H, dtype=np.float32)[:, None]
     left = cx - word.shape[1] / 2
     h = word.shape[0]
-    for k, (fy, length, thick) in enumerate([(-0.36, 520, 10), (-0.12, 760, 16), (0.1, 440, 8),
-                                            (0.3, 640, 12), (0.42, 300, 6)]):
+    for k, (fy, length, thick) in enumerate([(-0.36, 520, 14), (-0.12, 760, 22), (0.1, 440, 12),
+                                            (0.3, 640, 18), (0.42, 300, 9)]):
         y = cy + fy * h
         x1 = left + (0.5 - fy) * 0.24 * h + 60
         x0 = x1 - length
@@ -139,38 +155,54 @@ def card_fast():
         streaks = np.maximum(streaks, body * ramp)
     cv.glow(streaks, 14, MAGENTA, strength=1.0)
     cv.over(tint(MAGENTA, 0.4), streaks * 0.9)
-    neon(cv, m, MAGENTA, word.shape[0], core=0.5, wide=MAGENTA_DEEP)
+    neon(cv, m, MAGENTA, word.shape[0], core=0.5, wide=MAGENTA_DEEP, deep=MAGENTA_DEEP * 0.85)
     return cv
 
 
 def card_subtitles():
     cv = ik.Canvas(W, H)
     line = ik.text_mask("and for a moment, everything was quiet", ik.SANS, 56, tracking=0.06)
-    m = ik.place(line, cv.shape, W / 2, 880)
-    cv.shadow(m, 14, strength=0.65)
+    cy = 880
+    m = ik.place(line, cv.shape, W / 2, cy)
+    # A soft dark band, as under cinema subtitles, keeps the thin line legible.
+    ys, xs = np.mgrid[0:H, 0:W].astype(np.float32)
+    half = line.shape[1] / 2 + 120
+    band = (ik.smoothstep(half, half - 160, np.abs(xs - W / 2)) *
+            ik.smoothstep(70, 20, np.abs(ys - cy)))
+    cv.over(ik.NIGHT, band * 0.45)
+    cv.shadow(m, 10, strength=0.8)
     cv.glow(m, 10, CYAN_DEEP, strength=0.9)
     cv.over(tint(CYAN, 0.8), m)
     return cv
 
 
 def heart_mask(shape, cx, cy, size, stroke):
-    """Outline of a heart, anti-aliased from an implicit curve."""
-    ys, xs = np.mgrid[0:shape[0], 0:shape[1]].astype(np.float32)
-    x = (xs - cx) / size
-    y = -(ys - cy) / size
-    f = (x * x + y * y - 1.0) ** 3 - x * x * y ** 3
-    gy, gx = np.gradient(f)
-    dist = np.abs(f) / (np.sqrt(gx * gx + gy * gy) + 1e-9)
-    return np.clip(stroke / 2 + 0.5 - dist, 0, 1)
+    """Outline of a heart from its classic parametric curve, drawn at four
+    times the size and reduced for clean edges."""
+    from PIL import Image, ImageDraw
+    k = 4
+    box = int(size * 2.6)
+    img = Image.new("L", (box * k, box * k), 0)
+    t = np.linspace(0, 2 * np.pi, 400)
+    x = 16 * np.sin(t) ** 3
+    y = 13 * np.cos(t) - 5 * np.cos(2 * t) - 2 * np.cos(3 * t) - np.cos(4 * t)
+    scale = size / 16.0 * k
+    pts = [(box * k / 2 + px * scale, box * k / 2 - py * scale) for px, py in zip(x, y)]
+    ImageDraw.Draw(img).line(pts + pts[:1], fill=255, width=int(stroke * k), joint="curve")
+    small = np.asarray(img.resize((box, box), Image.BOX), np.float32) / 255.0
+    return ik.place(small, shape, cx, cy)
 
 
 def card_zuvigreet():
     cv = ik.Canvas(W, H)
-    line = ik.text_mask("zuvi, this one\u2019s for you", ik.SANS_BOLD, 104, tracking=0.02)
-    cx = W / 2 - 70
+    line = ik.text_mask("zuvi, this one\u2019s for you", ik.SANS_BOLD, 96, tracking=0.02)
+    heart_size = 60
+    gap = 60
+    total = line.shape[1] + gap + heart_size * 2
+    cx = W / 2 - total / 2 + line.shape[1] / 2
     m = ik.place(line, cv.shape, cx, H / 2)
-    neon(cv, m, MAGENTA, 104, core=0.6, wide=MAGENTA_DEEP)
-    heart = heart_mask(cv.shape, cx + line.shape[1] / 2 + 110, H / 2 - 4, 62, 7.0)
+    neon(cv, m, MAGENTA, 96, core=0.6, wide=MAGENTA_DEEP)
+    heart = heart_mask(cv.shape, W / 2 + total / 2 - heart_size, H / 2 - 8, heart_size, 8.0)
     cv.shadow(heart, 10, strength=0.5)
     cv.glow(heart, 12, GOLD, strength=1.4)
     cv.over(tint(GOLD, 0.5), heart)
@@ -197,7 +229,7 @@ def card_hashtag():
 
 
 GROUPS = ["Hexpulse", "Vectorbloom", "Glimmerforge", "Polygon Drift",
-          "Sinewave Syndicate", "Lumen & Rust", "Byte Orchard", "Quartzfield",
+          "Sine Syndicate", "Lumen & Rust", "Byte Orchard", "Quartzfield",
           "Neon Harbour", "Tundrabeat", "Ferrofluid Crew", "Moonlit Raster"]
 
 
@@ -210,11 +242,11 @@ def card_greets():
     cv.over(GOLD, hm)
     hline(cv, 262, W / 2 - 420, W / 2 + 420, GOLD, width=2.0, fade=0.4)
     cols, rows = 3, 4
-    col_x = [W / 2 - 560, W / 2, W / 2 + 560]
-    row_y = [400 + 140 * r for r in range(rows)]
+    col_x = [W / 2 - 580, W / 2, W / 2 + 580]
+    row_y = [410 + 140 * r for r in range(rows)]
     for i, name in enumerate(GROUPS):
         c, r = i % cols, i // cols
-        m = ik.place(ik.text_mask(name, ik.SANS_BOLD, 54, tracking=0.03), cv.shape,
+        m = ik.place(ik.text_mask(name, ik.SANS_BOLD, 50, tracking=0.03), cv.shape,
                      col_x[c], row_y[r])
         color = CYAN if (c + r) % 2 == 0 else MAGENTA
         cv.shadow(m, 10, strength=0.55)
@@ -226,18 +258,20 @@ def card_greets():
 def card_credits():
     cv = ik.Canvas(W, H)
     roles = ["CODE", "MUSIC", "GRAPHICS", "DIRECTION"]
-    split = W / 2 - 150
+    role_masks = [ik.text_mask(role, ik.SANS_BOLD, 42, tracking=0.3) for role in roles]
+    name, offs = ik.text_mask("the MOKVART team", ik.SANS_BOLD, 66, tracking=0.02,
+                              with_offsets=True)
+    # Centre the whole block: widest role, the gap around the rule, the name.
+    widest = max(m.shape[1] for m in role_masks)
+    split = W / 2 + (widest - name.shape[1]) / 2
     top = 330
     step = 140
-    for i, role in enumerate(roles):
+    for i, role_mask in enumerate(role_masks):
         y = top + step * i
-        rm = ik.place_right(ik.text_mask(role, ik.SANS_BOLD, 42, tracking=0.3), cv.shape,
-                            split - 40, y)
+        rm = ik.place_right(role_mask, cv.shape, split - 40, y)
         cv.shadow(rm, 8, strength=0.55)
         cv.glow(rm, 8, GOLD_DEEP, strength=1.2)
         cv.over(GOLD, rm)
-        name, offs = ik.text_mask("the MOKVART team", ik.SANS_BOLD, 66, tracking=0.02,
-                                  with_offsets=True)
         nm = ik.place_left(name, cv.shape, split + 40, y)
         cv.shadow(nm, 10, strength=0.6)
         cv.glow(nm, 9, CYAN, strength=1.2)
@@ -260,7 +294,7 @@ def card_credits():
 def card_revision():
     cv = ik.Canvas(W, H)
     text = "MOKVART \u2014 final revision \u2014 2026"
-    mask, offs = ik.text_mask(text, ik.SANS_BOLD, 78, tracking=0.06, with_offsets=True)
+    mask, offs = ik.text_mask(text, ik.SANS_BOLD, 64, tracking=0.06, with_offsets=True)
     x0 = int(round(W / 2 - mask.shape[1] / 2))
     m = ik.place_left(mask, cv.shape, x0, H / 2)
     cols = colored_by_chars(offs, [((0, 7), GOLD), ((len(text) - 4, len(text)), GOLD)],
@@ -275,7 +309,7 @@ def card_revision():
     cv.over(glow, np.clip(ik.blur(m, 9) * 1.4, 0, 1))
     cv.over(colour, m)
     # A double frame around the line: the closing stamp.
-    pad_x, pad_y = 90, 80
+    pad_x, pad_y = 80, 72
     bx0, bx1 = W / 2 - mask.shape[1] / 2 - pad_x, W / 2 + mask.shape[1] / 2 + pad_x
     by0, by1 = H / 2 - pad_y, H / 2 + pad_y
     frame = np.zeros(cv.shape, np.float32)
@@ -313,8 +347,9 @@ def card_mr_eye():
     r = np.sqrt((xs - cx) ** 2 + (ys - cy) ** 2)
     ang = np.arctan2(ys - cy, xs - cx)
 
-    # Rays behind the eye, fading out with distance.
-    rays = (0.5 + 0.5 * np.cos(ang * 36)) ** 6 * ik.smoothstep(0.0, 1.0, 1 - (r - 330) / 520)
+    # Rays behind the eye, fading out well inside the frame.
+    reach = np.hypot((xs - cx) / 900.0, (ys - cy) / 480.0)
+    rays = (0.5 + 0.5 * np.cos(ang * 36)) ** 6 * ik.smoothstep(1.0, 0.45, reach)
     rays *= ik.smoothstep(300, 420, r) * (1 - eye)
     cv.over(GOLD, rays * 0.35)
 
@@ -350,11 +385,11 @@ def card_mr_eye():
         px = cx + uu * half_w
         py = cy - half_h * (1 - uu * uu) ** 0.85
         a = -np.pi / 2 + uu * 1.1
-        length = 80 * (1 - 0.5 * abs(uu))
+        length = 105 * (1 - 0.5 * abs(uu))
         dxv, dyv = np.cos(a), np.sin(a)
         along = (xs - px) * dxv + (ys - py) * dyv
         across = -(xs - px) * dyv + (ys - py) * dxv
-        width = 5.0 * np.clip(1 - along / length, 0, 1)
+        width = 9.0 * np.clip(1 - along / length, 0, 1)
         lash = np.clip(width / 2 + 0.5 - np.abs(across), 0, 1) * (along > 0) * (along < length)
         lashes = np.maximum(lashes, lash)
     lines = np.maximum(outline, lashes)

@@ -1,0 +1,89 @@
+// Reading ".kpl" files: the whole file into memory, then field by field through a reader that never
+// hands out bytes the file does not hold.
+#include "assets/mesh_binary.h"
+
+#include "app/logger.h"
+
+#include <cstdio>
+#include <cstring>
+
+static constexpr int32_t kMeshFileVersion = 1;
+static constexpr size_t kSkippedHeaderBytes = 4;
+
+// A cursor over the file bytes; every take is checked against what is left.
+class ByteReader {
+public:
+    explicit ByteReader(const std::vector<uint8_t>& bytes) : bytes(bytes) {}
+
+    size_t remaining() const { return bytes.size() - position; }
+    bool take(void* target, size_t count) {
+        if (count > remaining()) return false;
+        if (count > 0) memcpy(target, bytes.data() + position, count);
+        position += count;
+        return true;
+    }
+    bool skip(size_t count) {
+        if (count > remaining()) return false;
+        position += count;
+        return true;
+    }
+
+private:
+    const std::vector<uint8_t>& bytes;
+    size_t position = 0;
+};
+
+static std::vector<uint8_t> readWholeFile(const std::string& fullPath) {
+    FILE* file = fopen(fullPath.c_str(), "rb");
+    if (!file) logger->error("Couldn't load mesh binary from '%s'!", fullPath.c_str());
+    std::vector<uint8_t> bytes;
+    uint8_t chunk[64 * 1024];
+    size_t got = 0;
+    while ((got = fread(chunk, 1, sizeof chunk, file)) > 0) bytes.insert(bytes.end(), chunk, chunk + got);
+    bool failed = ferror(file) != 0;
+    fclose(file);
+    if (failed) logger->error("Couldn't load mesh binary from '%s'!", fullPath.c_str());
+    return bytes;
+}
+
+// Counts come from the file: the bytes they need are compared with what is left before any
+// allocation, so a damaged count cannot reserve gigabytes or read past the end.
+[[noreturn]] static void failTruncated(const std::string& fullPath, const char* what, uint64_t needed,
+                                       size_t remaining) {
+    logger->error("Mesh binary '%s' ends early: %s needs %llu bytes, only %llu are left", fullPath.c_str(),
+                  what, static_cast<unsigned long long>(needed), static_cast<unsigned long long>(remaining));
+}
+
+MeshFileData readMeshBinary(const std::string& fullPath) {
+    logger->debug("Loading mesh binary from %s", fullPath.c_str());
+    std::vector<uint8_t> bytes = readWholeFile(fullPath);
+    ByteReader reader(bytes);
+
+    int32_t version = -1;
+    if (reader.skip(kSkippedHeaderBytes)) reader.take(&version, sizeof version);
+    if (version != kMeshFileVersion) logger->error("Mesh version %d is invalid!", version);
+
+    MeshFileData data;
+    if (!reader.take(&data.layout, sizeof data.layout))
+        failTruncated(fullPath, "the vertex layout", sizeof data.layout, reader.remaining());
+
+    uint32_t vertexCount = 0;
+    if (!reader.take(&vertexCount, sizeof vertexCount))
+        failTruncated(fullPath, "the vertex count", sizeof vertexCount, reader.remaining());
+    uint64_t vertexBytes = uint64_t(vertexCount) * sizeof(Vertex);
+    if (vertexBytes > reader.remaining())
+        failTruncated(fullPath, "the vertex data", vertexBytes, reader.remaining());
+    data.vertices.resize(vertexCount);
+    reader.take(data.vertices.data(), vertexBytes);
+
+    if (!reader.take(&data.indexCount, sizeof data.indexCount))
+        failTruncated(fullPath, "the index count", sizeof data.indexCount, reader.remaining());
+    if (data.indexCount > 0) {
+        uint64_t indexBytes = uint64_t(data.indexCount) * sizeof(uint32_t);
+        if (indexBytes > reader.remaining())
+            failTruncated(fullPath, "the index data", indexBytes, reader.remaining());
+        data.indices.resize(size_t(data.indexCount));
+        reader.take(data.indices.data(), indexBytes);
+    }
+    return data;
+}

@@ -1,0 +1,193 @@
+// Shader builds: expand, compile both stages, link, then announce the "p_" uniforms and bind the shared
+// uniform blocks and screen size. Also the caches and the shader map's load. The include expansion
+// itself is the preprocessor's job.
+#include "assets/shader.h"
+
+#include "app/logger.h"
+#include "assets/asset_map.h"
+#include "assets/shader_processor.h"
+#include "render/shared_uniforms.h"
+#include "sync/demo_player.h"
+
+#include <vector>
+
+static constexpr const char kVersionPrefix[] = "#version 330\n";
+static constexpr const char kVertexPrefix[] = "#define VERTEX\n";
+static constexpr const char kFragmentPrefix[] = "#define FRAGMENT\n";
+static constexpr GLsizei kUniformNameBytes = 256;
+static constexpr const char kParamPrefix[] = "p_";
+
+static bool hasParamPrefix(const std::string& name) {
+    return name.compare(0, 2, kParamPrefix) == 0;
+}
+
+// Compiles one stage; prints its log whenever the compiler wrote one, warnings included.
+static bool compileStage(GLuint stage, const std::string& text, const char* tag) {
+    const char* sourceText = text.c_str();
+    glShaderSource(stage, 1, &sourceText, nullptr);
+    glCompileShader(stage);
+    GLint status = 0;
+    GLint logLength = 0;
+    glGetShaderiv(stage, GL_COMPILE_STATUS, &status);
+    glGetShaderiv(stage, GL_INFO_LOG_LENGTH, &logLength);
+    if (logLength > 1) {
+        std::vector<char> log(size_t(logLength), '\0');
+        GLsizei written = 0;
+        glGetShaderInfoLog(stage, logLength, &written, log.data());
+        if (written > 0) logger->print("GLSL: %s: %s", tag, log.data());
+    }
+    return status != 0;
+}
+
+// Leaves `program.id` at kNoProgram when a stage fails; every stage object is deleted either way.
+static void compileAndLink(ShaderProgram& program, const std::string& vertexText,
+                           const std::string& fragmentText) {
+    GLuint vertex = glCreateShader(GL_VERTEX_SHADER);
+    if (!compileStage(vertex, vertexText, "VS")) {
+        glDeleteShader(vertex);
+        return;
+    }
+    GLuint fragment = glCreateShader(GL_FRAGMENT_SHADER);
+    if (!compileStage(fragment, fragmentText, "FS")) {
+        glDeleteShader(vertex);
+        glDeleteShader(fragment);
+        return;
+    }
+    program.id = glCreateProgram();
+    glAttachShader(program.id, vertex);
+    glAttachShader(program.id, fragment);
+    glProgramParameteri(program.id, GL_PROGRAM_BINARY_RETRIEVABLE_HINT, GL_TRUE);
+    glLinkProgram(program.id);
+    glDeleteShader(vertex);
+    glDeleteShader(fragment);
+}
+
+static bool linkSucceeded(const ShaderProgram& program) {
+    if (program.id == ShaderProgram::kNoProgram) return false;
+    GLint status = 0;
+    GLint logLength = 0;
+    glGetProgramiv(program.id, GL_LINK_STATUS, &status);
+    glGetProgramiv(program.id, GL_INFO_LOG_LENGTH, &logLength);
+    if (logLength > 1) {
+        std::vector<char> log(size_t(logLength), '\0');
+        GLsizei written = 0;
+        glGetProgramInfoLog(program.id, logLength, &written, log.data());
+        if (written > 1) logger->warning("PROGRAM: %s", log.data());
+    }
+    return status == GL_TRUE;
+}
+
+Shader::Shader(const std::string& path) : file(path) {
+    if (!processor) processor = new ShaderProcessor();
+    build();
+}
+
+Shader::~Shader() {
+    if (program) glDeleteProgram(program->id);
+}
+
+bool Shader::build() {
+    if (!processor) logger->error("Assertion failed: %s, file %s, line %d", "processor", "shader", __LINE__);
+    processor->preprocess(source, file.getName());
+
+    auto built = std::make_unique<ShaderProgram>();
+    compileAndLink(*built, kVersionPrefix + std::string(kVertexPrefix) + source,
+                   kVersionPrefix + std::string(kFragmentPrefix) + source);
+    built->linked = linkSucceeded(*built);
+    if (!built->linked) {
+        if (built->id != ShaderProgram::kNoProgram) glDeleteProgram(built->id);
+        logger->print("Shader '%s' compilation failed", file.getName().c_str());
+        return false;
+    }
+
+    if (program) glDeleteProgram(program->id);
+    program = std::move(built);
+    locations.clear();
+    blockIndices.clear();
+    registerParams();
+    glUseProgram(program->id);
+    // Only the renderer creates the shared blocks; a shader built before it exists has nothing to bind.
+    if (SharedUniforms* shared = SharedUniforms::current) {
+        shared->bindTransformBlock(*this);
+        shared->bindLightBlock(*this);
+        shared->setScreenSize(*this);
+    }
+    return true;
+}
+
+// Every active "p_" uniform becomes a parameter, so a sync track of that name drives it.
+void Shader::registerParams() const {
+    GLint count = 0;
+    glGetProgramiv(program->id, GL_ACTIVE_UNIFORMS, &count);
+    logger->debug("%d uniforms", count);
+    DemoPlayer* player = DemoPlayer::current;
+    if (!player) return;
+    for (GLint index = 0; index < count; ++index) {
+        char nameBuffer[kUniformNameBytes] = {};
+        GLsizei length = 0;
+        GLint size = 0;
+        GLenum type = 0;
+        glGetActiveUniform(program->id, GLuint(index), kUniformNameBytes, &length, &size, &type, nameBuffer);
+        std::string name(nameBuffer, size_t(length));
+        if (name.size() >= 2 && hasParamPrefix(name)) player->params.emplace(name, 0.0f);
+    }
+}
+
+std::string Shader::name() const {
+    return fsys::baseName(file.getName());
+}
+
+void Shader::use() const {
+    if (program) {
+        glUseProgram(program->id);
+        return;
+    }
+    // Drawing with a shader whose build failed draws nothing; say so once instead of every frame.
+    if (!reportedMissingProgram)
+        logger->warning("Shader '%s' has no program (its build failed); drawing with it shows nothing",
+                        file.getName().c_str());
+    reportedMissingProgram = true;
+    glUseProgram(0);
+}
+
+GLint Shader::uniformLocation(const std::string& name) const {
+    auto found = locations.find(name);
+    if (found != locations.end()) return found->second;
+    if (!program) return -1;
+    GLint location = glGetUniformLocation(program->id, name.c_str());
+    locations.emplace(name, location);
+    return location;
+}
+
+GLint Shader::uniformBlockIndex(const std::string& name) const {
+    auto found = blockIndices.find(name);
+    if (found != blockIndices.end()) return found->second;
+    if (!program) return -1;
+    GLuint index = glGetUniformBlockIndex(program->id, name.c_str());
+    GLint cached = index == GL_INVALID_INDEX ? -1 : GLint(index);
+    blockIndices.emplace(name, cached);
+    return cached;
+}
+
+void Shader::setUniform(const std::string& name, float value) const {
+    GLint location = uniformLocation(name);
+    if (location != -1) glUniform1f(location, value);
+}
+
+void Shader::applyParams(const ParamMap& params) const {
+    if (!program) return;
+    for (const auto& [name, value] : params) {
+        if (name.size() < 3 || !hasParamPrefix(name)) continue;
+        GLint location = uniformLocation(name);
+        if (location != -1) glUniform1f(location, value);
+    }
+}
+
+bool ShaderMap::load(const std::string& file) {
+    std::string path = dataDirectory + file;
+    logger->print("Loading shader: %s", path.c_str());
+    auto shader = std::make_unique<Shader>(path);
+    std::string shaderName = shader->name();
+    add(std::move(shader), shaderName);
+    return true;
+}

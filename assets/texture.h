@@ -1,0 +1,42 @@
+// OpenGL textures: a 2D texture decoded from an image file (optionally flipped, with mipmaps), an empty
+// 2D texture for framebuffer attachments, and a 3D colour table cut from a strip of square slices.
+// Textures never change after construction: no re-upload, no resize.
+#pragma once
+
+#include <epoxy/gl.h>
+#include <string>
+
+class TextureBase {
+public:
+    TextureBase();          // generates `id`
+    virtual ~TextureBase(); // deletes `id`
+    TextureBase(const TextureBase&) = delete;
+    TextureBase& operator=(const TextureBase&) = delete;
+
+    // Binds `id` to `target` on the active unit.
+    virtual void bind(GLenum target) const;
+    // Makes `unit` (GL_TEXTURE0 + n, not n) active and binds `id` to the texture's own target there.
+    virtual void bindToUnit(GLenum unit) const = 0;
+
+    GLuint id = 0;
+    std::string name; // base name of the source file; empty for an empty texture
+};
+
+class Texture : public TextureBase {
+public:
+    // Decodes the image file `path` (relative to the data root); unreadable or undecodable is fatal.
+    Texture(bool flipVertically, bool mipmaps, GLenum internalFormat, std::string path);
+    // Allocates level 0 without data and sets no parameters: the framebuffer that owns it does.
+    Texture(GLenum internalFormat, GLsizei width, GLsizei height, GLenum format, GLenum type);
+
+    void bindToUnit(GLenum unit) const override;
+};
+
+class Texture3D : public TextureBase {
+public:
+    // A size x size x size cube from an image of `size` slices side by side: texel (x, y, z) is image
+    // pixel (column y * size + x, row z), rows counted from the first decoded row.
+    Texture3D(int size, GLenum internalFormat, std::string path);
+
+    void bindToUnit(GLenum unit) const override;
+};

@@ -1,0 +1,36 @@
+// Warm gold metal for large backdrops: gold reflectance (Schlick fresnel) of a made-up surround (dark
+// blue below, warm haze above, two soft light streaks), engraved panel lines around the ring and a
+// faint sheen that runs along them on the beat ("p_beat"). Kept dim so what is drawn over it reads.
+// Tunables come from material "gold2".
+#include "include/common.glsl"
+#include "include/scene_surface.glsl"
+
+#ifdef FRAGMENT
+uniform float p_beat;
+
+uniform vec3 goldColor;   // reflectance head-on
+uniform vec3 skyTop;
+uniform vec3 skyBottom;
+uniform vec3 streakColor;
+uniform float panelCount; // engraved lines around the ring
+uniform float brightness;
+uniform float beatGlow;
+
+void main() {
+    vec3 n = viewNormal();
+    vec3 v = toEye();
+    float facing = max(dot(n, v), 0.0);
+    vec3 r = reflect(-v, n);
+
+    vec3 surround = mix(skyBottom, skyTop, smoothstep(-0.6, 0.8, r.y));
+    surround += streakColor * (pow(max(dot(r, normalize(vec3(-0.5, 0.6, 0.6))), 0.0), 24.0) +
+                               0.6 * pow(max(dot(r, normalize(vec3(0.7, 0.2, 0.7))), 0.0), 60.0));
+    vec3 c = fresnel(goldColor, facing) * surround + goldColor * 0.03;
+
+    float line = smoothstep(0.46, 0.5, abs(fract(vUv.x * panelCount) - 0.5));
+    float sheen = beatGlow * beatPulse(p_beat) * line;
+    c = c * (1.0 - 0.6 * line) + goldColor * sheen;
+
+    fragColor = vec4(c * brightness, 1.0);
+}
+#endif

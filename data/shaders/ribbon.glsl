@@ -1,0 +1,37 @@
+// Light ribbons for additive drawing: a bright core line along the "ribbon" model's length (u) with a
+// soft fringe across it (v), pulses of light flowing along it with "p_time", a colour drift between
+// two tints, faded ends, a beat swell and, where a material asks for it, glitter. Materials "ribbon"
+// and "ribbon_end" tune it. Drawn two-sided.
+#include "include/common.glsl"
+#include "include/scene_surface.glsl"
+#include "include/noise.glsl"
+
+#ifdef FRAGMENT
+uniform float p_time;
+uniform float p_beat;
+
+uniform vec3 colorA;
+uniform vec3 colorB;
+uniform float intensity;
+uniform float flowSpeed;   // pulses passing a point per second
+uniform float pulseCount;  // pulses along the whole length
+uniform float coreSharpness;
+uniform float glitter;
+uniform float beatGlow;
+
+void main() {
+    float across = 1.0 - abs(vUv.y * 2.0 - 1.0);
+    float fringe = smoothstep(0.0, 0.4, across);
+    float core = pow(across, coreSharpness);
+
+    float phase = vUv.x * pulseCount - p_time * flowSpeed;
+    float pulse = pow(0.5 + 0.5 * sin(phase * 2.0 * PI), 10.0);
+    float ends = smoothstep(0.0, 0.06, vUv.x) * smoothstep(1.0, 0.94, vUv.x);
+
+    vec3 tint = mix(colorA, colorB, 0.5 + 0.5 * sin(vUv.x * 4.0 * PI + p_time * 0.4));
+    float sparkle = glitter * step(0.97, hash12(floor(vec2(vUv.x * 700.0, vUv.y * 5.0)) + floor(p_time * 8.0)));
+
+    float light = (0.1 * fringe + 0.55 * core + 1.8 * pulse * fringe) * (1.0 + beatGlow * beatPulse(p_beat));
+    fragColor = vec4(tint * (light + sparkle * fringe) * intensity * ends, 1.0);
+}
+#endif

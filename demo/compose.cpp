@@ -1,0 +1,47 @@
+// One frame: scene, overlays, post-processing, in that order, on the framebuffers demo
+// initialisation made. Which scene runs is decided by the shared selection rule; this unit neither
+// presents the picture nor keeps anything between frames but the map pointer.
+#include "demo/compose.h"
+
+#include "demo/demo_state.h"
+#include "demo/overlays.h"
+#include "demo/post_process.h"
+#include "render/canvaso.h"
+#include "render/fbo.h"
+#include "render/matrix_stack.h"
+#include "sync/scene.h"
+
+#include <epoxy/gl.h>
+
+static constexpr float kSecondSceneArgument = 1.0f;
+
+// The scene framebuffer, cleared to opaque black with its depth, with the state every scene may
+// assume: depth testing and back faces culled.
+static void bindClearedSceneTarget() {
+    demo::sceneFbo->bind(GL_FRAMEBUFFER);
+    demo::sceneFbo->setViewport();
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+}
+
+// Whatever the previous frame's scene left on the stack, this one starts from one identity.
+static void resetModelStack() {
+    Canvaso::model->clear();
+    Canvaso::pushIdentity();
+}
+
+void composeFrame(ParamMap& params) {
+    demo::frameParams = &params;
+    const size_t index = selectSceneIndex(params["effect"], sceneTable.size());
+    // A copy, so the call works on a record nothing can change under it.
+    const Scene scene = sceneTable[index];
+    bindClearedSceneTarget();
+    resetModelStack();
+    const float t = params["t"];
+    scene.callback(params, t, kSecondSceneArgument);
+    drawOverlays(params);
+    postProcess(params);
+}

@@ -1,0 +1,84 @@
+// Demo initialisation in its fixed order: GL state, framebuffers, look-up tables, "cube", the scene
+// table, then the swarm mesh. The framebuffers are made at one size for the whole run; there is no
+// resize, and the look-up tables are loaded for the scenes' shaders, not sampled by any pass here.
+#include "demo/demo_init.h"
+
+#include "app/logger.h"
+#include "assets/asset_map.h"
+#include "assets/builtin_meshes.h"
+#include "assets/texture.h"
+#include "demo/demo_state.h"
+#include "demo/scene_table.h"
+#include "platform/window.h"
+#include "render/fbo.h"
+
+#include <epoxy/gl.h>
+
+static constexpr int kLutEdgeTexels = 32;
+static constexpr int kBloomDivisor = 2;
+
+// Colour + depth at full size: where the scenes and overlays draw.
+static std::vector<FboTextureFormat> sceneFormats(int width, int height) {
+    return {{GL_R11F_G11F_B10F, GL_RGBA, GL_UNSIGNED_INT, width, height, false},
+            {GL_DEPTH_COMPONENT24, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, width, height, false}};
+}
+
+static std::vector<FboTextureFormat> postFormats(int width, int height) {
+    return {{GL_RGB10_A2, GL_RGBA, GL_UNSIGNED_INT, width, height, false},
+            {GL_DEPTH_COMPONENT24, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, width, height, false}};
+}
+
+static std::vector<FboTextureFormat> bloomFormats(int width, int height, bool mipmaps) {
+    return {{GL_R11F_G11F_B10F, GL_RGB, GL_UNSIGNED_INT, width, height, mipmaps}};
+}
+
+// Float, so the encoded coefficients keep their sign and range.
+static std::vector<FboTextureFormat> encodeFormats(int width, int height) {
+    return {{GL_RGBA32F, GL_RGBA, GL_FLOAT, width, height, false}};
+}
+
+static Fbo* replaceFbo(Fbo*& slot, int width, int height, const std::vector<FboTextureFormat>& formats) {
+    delete slot;
+    slot = new Fbo(width, height, formats);
+    return slot;
+}
+
+void makeDemoFramebuffers(int width, int height) {
+    const int halfWidth = width / kBloomDivisor;
+    const int halfHeight = height / kBloomDivisor;
+    replaceFbo(demo::sceneFbo, width, height, sceneFormats(width, height));
+    replaceFbo(demo::postFbo, width, height, postFormats(width, height));
+    replaceFbo(demo::bloomFbo1, halfWidth, halfHeight, bloomFormats(halfWidth, halfHeight, false));
+    replaceFbo(demo::bloomFbo2, halfWidth, halfHeight, bloomFormats(halfWidth, halfHeight, true));
+    replaceFbo(demo::encodeFbo, width, height, encodeFormats(width, height));
+}
+
+static void loadColorLuts() {
+    delete demo::colorLut;
+    demo::colorLut = new Texture(true, false, GL_RGBA, "colorlut.png");
+    demo::lutRegistry["colorlut"] = std::make_unique<Texture3D>(kLutEdgeTexels, GL_RGBA, "colorlut.png");
+    demo::lutRegistry["colorlut_saturate"] =
+        std::make_unique<Texture3D>(kLutEdgeTexels, GL_RGBA, "colorlut_saturate.png");
+}
+
+// The swarm's mesh, made here until the "kasaus" scene brings its own preparation step.
+static void prepareQuadBunchUntilKasausLands() {
+    assets::meshes.add(createQuadBunch(), "quad_bunch");
+}
+
+void demoInit() {
+    logger->debug("demo init");
+    glGetError(); // an error left by start-up must not be blamed on anything below
+
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glFrontFace(GL_CCW);
+
+    makeDemoFramebuffers(currentWindowSettings.width, currentWindowSettings.height);
+    loadColorLuts();
+    assets::meshes.add(std::make_unique<CubeMesh>(), "cube");
+    registerScenes();
+    prepareQuadBunchUntilKasausLands();
+}

@@ -1,0 +1,11 @@
+// Demo initialisation: the global GL state, the five demo framebuffers, the colour look-up tables,
+// the built-in meshes the scenes draw by name and the scene table. Runs once, after the assets load
+// and before playback; nothing here draws.
+#pragma once
+
+// Everything above, sized by `currentWindowSettings`.
+void demoInit();
+
+// The scene, post, two bloom and encode framebuffers for a `width` x `height` picture (bloom at the
+// truncated half size), replacing and destroying any made before.
+void makeDemoFramebuffers(int width, int height);

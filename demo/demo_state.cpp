@@ -1,0 +1,21 @@
+// The demo's shared drawing state. Demo initialisation fills it once at start-up; shut-down deletes
+// only the scene framebuffer, the rest goes with the process.
+#include "demo/demo_state.h"
+
+#include "assets/texture.h"
+#include "render/fbo.h"
+
+namespace demo {
+
+Fbo* sceneFbo = nullptr;
+Fbo* postFbo = nullptr;
+Fbo* bloomFbo1 = nullptr;
+Fbo* bloomFbo2 = nullptr;
+Fbo* encodeFbo = nullptr;
+
+Texture* colorLut = nullptr;
+std::map<std::string, std::unique_ptr<Texture3D>> lutRegistry;
+
+ParamMap* frameParams = nullptr;
+
+} // namespace demo

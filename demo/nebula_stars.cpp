@@ -1,0 +1,76 @@
+// The drawing routines several scenes share: a star field (one instanced quad draw that the "stars"
+// program spreads out by itself), a nebula cloud of additive layers of the "nebula" model spiralling
+// away from each other, and a chain of fifteen clouds along a tumbling path. The callers choose the
+// nebula material and keep the matrix stack; nothing here restores blending, depth writes or the top.
+#include "demo/scenes.h"
+
+#include "assets/shader.h"
+#include "render/canvaso.h"
+
+#include <climits>
+#include <cstdint>
+#include <epoxy/gl.h>
+#include <glm/glm.hpp>
+
+static constexpr int kChainClouds = 15;
+
+// Truncates toward zero; values that do not fit an int (NaN too) give the most negative int, as the
+// processor's own conversion does, so a wild track value draws nothing instead of overflowing.
+static int truncateToInt(float value) {
+    if (!(value >= -2147483648.0f && value < 2147483648.0f)) return INT_MIN;
+    return int(value);
+}
+
+// Additive light without depth writes: every star and cloud layer adds to what is behind it.
+static void enableAdditiveLight() {
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+    glDepthMask(GL_FALSE);
+}
+
+void drawStars(ParamMap& params) {
+    enableAdditiveLight();
+    const int count = truncateToInt(params["star_count"]);
+    Canvaso::useMaterial("stars");
+    // No per-star data on this side: the program places instance k from k and the "p_" parameters.
+    if (count > 0) Canvaso::drawMesh(&Canvaso::loadedMesh("quad", "drawStars"), count, GL_TRIANGLES);
+}
+
+void drawNebula(ParamMap& params) {
+    enableAdditiveLight();
+    // The colour offset goes to the program in use at the location "nebula" has for it; the callers'
+    // nebula materials all use that program.
+    const Shader& nebula = Canvaso::loadedShader("nebula", "drawNebula");
+    const GLint colorOffsetLocation = nebula.uniformLocation("neb_color_offset");
+    Canvaso::scale(glm::vec3(3.0f));
+
+    // "nebula_size" is read again for every layer and compared as a float: 2.5 gives three layers.
+    for (int64_t i = 0; float(i) < params["nebula_size"]; ++i) {
+        // The turns stay on the top, so each layer starts where the last ended and they grow with i.
+        for (int64_t k = 1; k <= 3; ++k) {
+            Canvaso::translate(0.65f, 0.65f, 0.65f);
+            Canvaso::rotate(float(k * i * i), 1.0f, 0.0f, 0.0f);
+            Canvaso::rotate(float(k * i), 0.0f, 1.0f, 0.0f);
+            Canvaso::rotate(float(k * i * i * i), 0.0f, 0.0f, 1.0f);
+        }
+        Canvaso::pushMatrix();
+        glUniform1f(colorOffsetLocation, float(i) * params["neb_color_offset_ratio"]);
+        Canvaso::translate(0.0f, 2.0f, 0.0f);
+        Canvaso::drawModel("nebula");
+        Canvaso::popMatrix();
+    }
+}
+
+void drawNebulaChain(ParamMap& params) {
+    for (int i = 0; i < kChainClouds; ++i) {
+        params["neb_color_offset_ratio"] = float(i) * -0.005f;
+        Canvaso::translate(-0.65f, -0.65f, -0.65f);
+        Canvaso::rotate(float(i * i), 1.0f, 0.0f, 0.0f);
+        Canvaso::rotate(float(i), 0.0f, 1.0f, 0.0f);
+        Canvaso::rotate(float(i * i * i), 0.0f, 0.0f, 1.0f);
+        Canvaso::pushMatrix();
+        Canvaso::translate(0.0f, -4.0f, 0.0f);
+        drawNebula(params);
+        Canvaso::popMatrix();
+    }
+}

@@ -1,0 +1,40 @@
+// The overlay card of the frame, chosen, placed and blended from five parameters and drawn with the
+// renderer's overlay operation and program "overlay". Keeps nothing between frames.
+#include "demo/overlays.h"
+
+#include "assets/shader.h"
+#include "render/canvaso.h"
+
+#include <cstdint>
+#include <epoxy/gl.h>
+#include <iterator>
+
+const char* const kOverlayTextures[11] = {"morvik",    "title",   "mr_eye",   "think",   "fast",  "subtitles",
+                                          "zuvigreet", "credits", "revision", "hashtag", "greets"};
+
+static constexpr const char* kOverlayProgram = "overlay";
+static constexpr const char* kUser = "drawOverlays";
+
+// Truncates toward zero; a value no int can hold (NaN too) becomes the most negative int, which hides
+// the card instead of being undefined.
+static int32_t truncateToInt(float value) {
+    if (!(value >= -2147483648.0f && value < 2147483648.0f)) return INT32_MIN;
+    return int32_t(value);
+}
+
+void drawOverlays(ParamMap& params) {
+    const int32_t index = truncateToInt(params["overlay"]);
+    if (index < 0) return;
+    if (index >= int32_t(std::size(kOverlayTextures))) return;
+
+    Shader& overlay = Canvaso::loadedShader(kOverlayProgram, kUser);
+    overlay.use();
+    overlay.applyParams(params);
+    const bool additive = params["ovr_additive"] == 1.0f;
+    const Texture& card = Canvaso::loadedTexture(kOverlayTextures[index], kUser);
+    const float alpha = params["ovr_alpha"];
+    const float y = params["ovr_y"];
+    const float x = params["ovr_x"];
+    Canvaso::drawOverlay(card, additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA, x, y, 1.0f, 1.0f, alpha,
+                         kOverlayProgram);
+}

@@ -1,0 +1,13 @@
+// Overlays: the title, credit and greeting cards that the sync tracks fade over any scene. Draws at
+// most one card per frame onto the bound framebuffer, before post-processing, so cards glow and get
+// graded with the scene. Loading the card textures is the texture map's job.
+#pragma once
+
+#include "sync/param_map.h"
+
+// The cards in "overlay" index order (texture map names).
+extern const char* const kOverlayTextures[11];
+
+// Draws the card "overlay" picks, placed by "ovr_x"/"ovr_y", faded by "ovr_alpha", added when
+// "ovr_additive" is exactly 1; nothing when "overlay" truncates below 0 or to 11 and above.
+void drawOverlays(ParamMap& params);

@@ -1,0 +1,33 @@
+// Scene "kasaus": the whole "tree" scene, then a swarm of 10000 fireflies in one draw of the
+// "quad_bunch" mesh with shader "kasaus", which places every quad itself from the quad index its
+// vertices carry. The swarm bypasses the renderer: no material, no camera uniforms, and the transform
+// block exactly as the tree's last draw left it.
+#include "demo/scenes.h"
+
+#include "assets/asset_map.h"
+#include "assets/builtin_meshes.h"
+#include "assets/mesh.h"
+#include "assets/shader.h"
+#include "assets/texture.h"
+#include "render/canvaso.h"
+
+#include <epoxy/gl.h>
+
+// Units 0 to 7 belong to the drawing code; the swarm's sprite takes one the scene passes leave alone.
+static constexpr GLint kBugsTextureUnit = 5;
+
+void prepareKasaus() {
+    assets::meshes.add(createQuadBunch(), "quad_bunch");
+}
+
+void sceneKasaus(ParamMap& params, float t, float one) {
+    sceneTree(params, t, one);
+
+    const Shader& kasaus = Canvaso::loadedShader("kasaus", "sceneKasaus");
+    kasaus.use();
+    glActiveTexture(GL_TEXTURE0 + kBugsTextureUnit);
+    Canvaso::loadedTexture("bugs", "sceneKasaus").bind(GL_TEXTURE_2D);
+    kasaus.applyParams(params);
+    glUniform1i(kasaus.uniformLocation("tex"), kBugsTextureUnit);
+    Canvaso::loadedMesh("quad_bunch", "sceneKasaus").draw(GL_TRIANGLES);
+}

@@ -1,0 +1,116 @@
+// Scene "tree": a recursive, twisting tree of "diamond" nodes, a large nebula beneath it, a star field
+// and a nebula chain seen from a second camera that recedes as time runs, and a spinning "donut" once
+// "p_progress" reaches 1. No state between frames; the GL state it leaves (additive blending, no depth
+// writes) and the matrices left on the stack are for frame composition to reset.
+#include "demo/scenes.h"
+
+#include "demo/demo_state.h"
+#include "platform/window.h"
+#include "render/canvaso.h"
+
+#include <climits>
+#include <epoxy/gl.h>
+#include <glm/glm.hpp>
+
+// Deeper trees cost 2^depth draws; 19 levels is already half a million diamonds.
+static constexpr int kMaxBranchDepth = 19;
+
+// Truncates toward zero; values that do not fit an int (NaN too) give the most negative int, as the
+// processor's own conversion does, so a wild track value draws no tree instead of overflowing.
+static int truncateToInt(float value) {
+    if (!(value >= -2147483648.0f && value < 2147483648.0f)) return INT_MIN;
+    return int(value);
+}
+
+static void setSceneCamera(glm::vec3 eye, float targetHeight) {
+    Canvaso::perspective(60.0f, float(Window::instance->width()), float(Window::instance->height()), 0.1f,
+                         1000.0f);
+    Canvaso::lookAt(eye, glm::vec3(0.0f, targetHeight, 0.0f));
+}
+
+// The two children are not mirror images: the first is offset by bend in y and turned about three
+// axes, the second offset by bend in x and turned about two.
+void drawBranch(int depth, int diamondBelow, float bend) {
+    if (depth <= 0) return;
+    const float s = (*demo::frameParams)["tree_scale"];
+    // Stays on the caller's top: the scale compounds with every level.
+    Canvaso::scale(glm::vec3(s, s, s));
+    if (depth < diamondBelow) Canvaso::drawModel("diamond");
+    Canvaso::pushMatrix();
+    Canvaso::pushMatrix();
+
+    Canvaso::translate(s, 2.0f * bend * s, 1.5f * s);
+    Canvaso::rotate(0.5f * bend, 1.0f, 0.0f, 0.0f);
+    Canvaso::rotate(-0.15f * bend, 0.0f, 1.0f, 0.0f);
+    Canvaso::rotate(-0.1f * bend, 0.0f, 0.0f, 1.0f);
+    drawBranch(depth - 1, diamondBelow, bend);
+
+    Canvaso::popMatrix();
+    Canvaso::pushMatrix();
+
+    Canvaso::translate(-bend * s, 2.0f * s, -1.5f * s);
+    Canvaso::rotate(-0.5f * bend, 1.0f, 0.0f, 0.0f);
+    Canvaso::rotate(-0.1f * bend, 0.0f, 0.0f, 1.0f);
+    drawBranch(depth - 1, diamondBelow, bend);
+
+    Canvaso::popMatrix();
+    Canvaso::popMatrix();
+}
+
+void sceneTree(ParamMap& params, float, float) {
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glDepthMask(GL_TRUE);
+    glEnable(GL_DEPTH_TEST);
+
+    const float totalScale = params["totalscale"];
+    Canvaso::pushIdentity();
+    Canvaso::scale(glm::vec3(totalScale, totalScale, totalScale));
+    Canvaso::translate(0.0f, -5.0f, -10.0f);
+    Canvaso::rotate(params["spin"], 0.0f, 1.0f, 0.0f);
+
+    Canvaso::useMaterial("shiny");
+
+    const glm::vec3 cam(params["camx"], params["camy"], params["camz"]);
+    setSceneCamera(cam, params["t_height"]);
+
+    const int depth = truncateToInt(params["num_branch"]);
+    if (depth >= 1 && depth <= kMaxBranchDepth) drawBranch(depth, depth, params["branch"]);
+
+    Canvaso::rotate(-0.8f * params["spin"], 0.0f, 1.0f, 0.0f);
+    Canvaso::translate(0.0f, -1.0f - 0.15f * params["p_time"], 0.0f);
+
+    params["nebula_size"] = 60.0f;
+    Canvaso::useMaterial("nebula");
+    drawNebula(params);
+
+    Canvaso::pushIdentity();
+    Canvaso::pushMatrix();
+    Canvaso::scale(glm::vec3(totalScale, totalScale, totalScale));
+
+    // The second camera's eye starts at the origin and moves out towards the first one's as time runs.
+    const float k = 1.0f - 1.0f / (1.0f + 0.01f * params["p_time"]);
+    setSceneCamera(k * cam, params["t_height"]);
+
+    Canvaso::rotate(params["spin2"], 0.0f, 1.0f, 0.0f);
+    drawStars(params);
+
+    Canvaso::popMatrix();
+    Canvaso::scale(glm::vec3(2.0f, 2.0f, 2.0f));
+
+    Canvaso::useMaterial("nebula2");
+    params["nebula_size"] = 3.0f;
+    params["p_neb_structs"] = 0.2f;
+    drawNebulaChain(params);
+
+    if (params["p_progress"] >= 1.0f) {
+        Canvaso::pushIdentity();
+        Canvaso::useMaterial("donitsi");
+        Canvaso::pushMatrix();
+        Canvaso::rotate(0.3f * params["spin"], 0.0f, 1.0f, 0.0f);
+        Canvaso::rotate(0.25f * params["spin"], 1.0f, 0.0f, 0.0f);
+        Canvaso::scale(glm::vec3(0.3f, 0.3f, 0.3f));
+        Canvaso::drawModel("donut");
+        Canvaso::popMatrix();
+    }
+}

@@ -1,0 +1,195 @@
+// Audio layer over SDL2 audio output. Streams hold their whole decoded PCM; the device callback mixes
+// the playing ones and advances each stream's consumed-byte count, which is the playback position.
+// The stream list changes only with the device locked; the counters are atomics, so the main thread
+// reads positions without racing the audio thread.
+#include "platform/audio.h"
+
+#include "platform/audio_decode.h"
+
+#include <SDL2/SDL.h>
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace audio {
+
+// 1024 frames (23 ms) keeps the dummy driver's pace closest to real time and the latency low.
+static constexpr Uint16 kRequestedBufferFrames = 1024;
+static constexpr size_t kMixChunkSamples = 4096;
+
+struct Stream {
+    StreamHandle handle = 0;
+    std::vector<int16_t> pcm;
+    uint64_t lengthBytes = 0;
+    std::atomic<uint64_t> consumedBytes{0}; // written by the audio thread only
+    std::atomic<bool> playing{false};
+};
+
+static SDL_AudioDeviceID device = 0;
+static Info outputInfo;
+static Error lastErrorCode = kOk;
+static std::vector<std::unique_ptr<Stream>> streams;
+static StreamHandle nextHandle = 1;
+
+static bool succeed() {
+    lastErrorCode = kOk;
+    return true;
+}
+
+static bool fail(Error code) {
+    lastErrorCode = code;
+    return false;
+}
+
+static void reportSdlError() {
+    printf("SDL Error: %s\n", SDL_GetError());
+    fflush(stdout);
+    SDL_ClearError();
+}
+
+static Stream* findStream(StreamHandle handle) {
+    for (auto& stream : streams)
+        if (stream->handle == handle) return stream.get();
+    return nullptr;
+}
+
+// Adds the stream's next samples to `mix`; a stream that has run out adds nothing and stays at its end.
+static void mixStream(Stream& stream, int32_t* mix, size_t sampleCount) {
+    if (!stream.playing.load(std::memory_order_relaxed)) return;
+    uint64_t consumed = stream.consumedBytes.load(std::memory_order_relaxed);
+    size_t first = size_t(consumed / kBytesPerSample);
+    size_t count = std::min(sampleCount, stream.pcm.size() - first);
+    const int16_t* source = stream.pcm.data() + first;
+    for (size_t i = 0; i < count; ++i) mix[i] += source[i];
+    stream.consumedBytes.store(consumed + count * kBytesPerSample, std::memory_order_release);
+}
+
+// Runs on SDL's audio thread with the device locked.
+static void SDLCALL fillOutput(void*, Uint8* out, int byteCount) {
+    int16_t* samples = reinterpret_cast<int16_t*>(out);
+    size_t sampleCount = size_t(byteCount) / kBytesPerSample;
+    int32_t mix[kMixChunkSamples];
+    for (size_t done = 0; done < sampleCount;) {
+        size_t chunk = std::min(kMixChunkSamples, sampleCount - done);
+        std::fill(mix, mix + chunk, 0);
+        for (auto& stream : streams) mixStream(*stream, mix, chunk);
+        for (size_t i = 0; i < chunk; ++i) samples[done + i] = int16_t(std::clamp(mix[i], -32768, 32767));
+        done += chunk;
+    }
+}
+
+static uint32_t bufferMilliseconds(const SDL_AudioSpec& spec) {
+    return uint32_t((uint64_t(spec.samples) * 1000 + uint64_t(spec.freq) / 2) / uint64_t(spec.freq));
+}
+
+bool init() {
+    if (device) return fail(kErrorAlready);
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) < 0) {
+        reportSdlError();
+        return fail(kErrorDriver);
+    }
+    SDL_AudioSpec wanted{};
+    wanted.freq = kFrequency;
+    wanted.format = AUDIO_S16SYS;
+    wanted.channels = kChannels;
+    wanted.samples = kRequestedBufferFrames;
+    wanted.callback = fillOutput;
+    // Rate, format and channels stay ours (SDL converts if the hardware differs); the buffer size is
+    // the device's own, so the latency below is what the device really buffers.
+    SDL_AudioSpec obtained{};
+    device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
+    if (!device) {
+        reportSdlError();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return fail(kErrorDriver);
+    }
+    outputInfo.frequency = obtained.freq;
+    outputInfo.bufferSamples = obtained.samples;
+    outputInfo.latencyMs = bufferMilliseconds(obtained);
+    SDL_PauseAudioDevice(device, 0);
+    return succeed();
+}
+
+uint32_t version() {
+    return kVersion;
+}
+
+Info info() {
+    return outputInfo;
+}
+
+Error lastError() {
+    return lastErrorCode;
+}
+
+StreamHandle createStream(const void* bytes, size_t size) {
+    if (!device) return fail(kErrorInit), 0;
+    auto stream = std::make_unique<Stream>();
+    std::string reason;
+    if (!bytes || !decodeMp3(bytes, size, stream->pcm, reason)) return fail(kErrorFormat), 0;
+    stream->lengthBytes = uint64_t(stream->pcm.size()) * kBytesPerSample;
+    stream->handle = nextHandle++;
+    if (nextHandle == 0) nextHandle = 1;
+    StreamHandle handle = stream->handle;
+    SDL_LockAudioDevice(device);
+    streams.push_back(std::move(stream));
+    SDL_UnlockAudioDevice(device);
+    succeed();
+    return handle;
+}
+
+bool play(StreamHandle handle) {
+    Stream* stream = findStream(handle);
+    if (!stream) return fail(kErrorHandle);
+    stream->playing.store(true, std::memory_order_relaxed);
+    return succeed();
+}
+
+uint64_t position(StreamHandle handle) {
+    Stream* stream = findStream(handle);
+    if (!stream) return fail(kErrorHandle), kInvalidBytes;
+    succeed();
+    return stream->consumedBytes.load(std::memory_order_acquire);
+}
+
+uint64_t length(StreamHandle handle) {
+    Stream* stream = findStream(handle);
+    if (!stream) return fail(kErrorHandle), kInvalidBytes;
+    succeed();
+    return stream->lengthBytes;
+}
+
+double bytesToSeconds(StreamHandle handle, uint64_t bytes) {
+    if (!findStream(handle)) return fail(kErrorHandle), -1.0;
+    succeed();
+    return double(bytes) / double(kBytesPerSecond);
+}
+
+bool freeStream(StreamHandle handle) {
+    auto found = std::find_if(streams.begin(), streams.end(),
+                              [handle](const std::unique_ptr<Stream>& s) { return s->handle == handle; });
+    if (found == streams.end()) return fail(kErrorHandle);
+    std::unique_ptr<Stream> doomed = std::move(*found);
+    SDL_LockAudioDevice(device);
+    streams.erase(found);
+    SDL_UnlockAudioDevice(device);
+    return succeed();
+}
+
+// SDL_Quit (the window's shut-down) may already have closed the device and the audio subsystem.
+void free() {
+    if (!device) return;
+    if (SDL_WasInit(SDL_INIT_AUDIO)) {
+        SDL_CloseAudioDevice(device);
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+    streams.clear();
+    device = 0;
+    outputInfo = Info{};
+    succeed();
+}
+
+} // namespace audio

@@ -1,0 +1,50 @@
+// Song clock and audio start-up over our audio layer. The fatal messages keep the wording viewers and
+// scripts have always seen.
+#include "platform/song.h"
+
+#include "app/logger.h"
+
+static constexpr uint32_t kExpectedAudioVersion = 0x0204;
+static constexpr int32_t kRowsPerBeat = 8;
+
+void checkAudioVersion(uint32_t version) {
+    uint32_t majorMinor = version >> 16;
+    if (majorMinor != kExpectedAudioVersion)
+        logger->error("Wrong version of BASS.DLL loaded (0x%x != 0x%x)", majorMinor, kExpectedAudioVersion);
+}
+
+void initAudio() {
+    if (!audio::init()) logger->error("Couldn't initialize BASS. Error: %i", int(audio::lastError()));
+    uint32_t version = audio::version();
+    checkAudioVersion(version);
+    logger->print("Using BASS v. 0x%x", version);
+    logger->print("Audio latency: %u ms", audio::info().latencyMs);
+}
+
+Song::Song(const std::string& fileName, double beatsPerMinute) : file(fileName) {
+    stream = 0;
+    bpm = beatsPerMinute;
+    rowsPerBeat = kRowsPerBeat;
+    logger->print("Loading song %s", file.getPath().c_str());
+    stream = audio::createStream(file.bytes(), size_t(file.byteSize()));
+    if (!stream) logger->error("Couldn't create stream");
+    latency = audio::info().latencyMs / 1000.0;
+}
+
+Song::~Song() {
+    if (stream && !audio::freeStream(stream)) logger->error("Couldn't free stream");
+}
+
+// The latency is subtracted from the byte count as a plain number, which moves it by less than one
+// byte: the position can still reach the length once the stream has played out, as the end test of
+// the main loop needs.
+double Song::position() const {
+    uint64_t bytes = audio::position(stream);
+    double corrected = double(bytes) - latency;
+    uint64_t truncated = corrected > 0.0 ? uint64_t(corrected) : 0;
+    return audio::bytesToSeconds(stream, truncated);
+}
+
+double Song::length() const {
+    return audio::bytesToSeconds(stream, audio::length(stream));
+}

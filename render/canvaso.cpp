@@ -1,0 +1,305 @@
+// Canvaso: material choice, transforms on the top of the model stack, the scene camera, mesh and model
+// draws (single or instanced), textured overlays and full-screen quads. Every draw goes to OpenGL at
+// once; the only deferred work is binding the material and the camera uniforms at the next draw.
+// It does not sort, batch, or restore GL state that a caller set before it.
+#include "render/canvaso.h"
+
+#include "app/logger.h"
+#include "assets/asset_map.h"
+#include "assets/builtin_meshes.h"
+#include "assets/material.h"
+#include "assets/mesh.h"
+#include "assets/shader.h"
+#include "assets/texture.h"
+#include "render/camera.h"
+#include "render/matrix_stack.h"
+#include "render/shared_uniforms.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+#include <memory>
+
+// Invariants that only a caller's mistake breaks. Checked in every build type (release builds would
+// drop a plain assert), with the expression, this unit and the line.
+#define CANVASO_ASSERT(expression)                                                                           \
+    do {                                                                                                     \
+        if (!(expression)) assertionFailed(#expression, __LINE__);                                           \
+    } while (false)
+
+static constexpr const char* kQuadModel = "quad";
+static constexpr const char* kTetraModel = "tetra";
+static constexpr GLint kOverlayTextureUnit = 0;
+
+namespace Canvaso {
+MatrixStack* model = nullptr;
+Camera* sceneCamera = nullptr;
+SharedUniforms* sharedUniforms = nullptr;
+Material* material = nullptr;
+ParamMap* params = nullptr;
+bool materialDirty = true;
+bool modelDirty = true;
+bool cameraDirty = true;
+} // namespace Canvaso
+
+static Window* canvasoWindow = nullptr;
+static std::function<void(const Canvaso::DrawRecord&)> drawRecorder;
+
+static void assertionFailed(const char* expression, int line) {
+    logger->error("Assertion failed: %s, file %s, line %d", expression, "Canvaso", line);
+}
+
+template <typename T>
+static T& loaded(const AssetMap<T>& map, const char* kind, const std::string& name, const char* user) {
+    T* asset = map.find(name);
+    if (!asset) logger->error("%s: %s '%s' is not loaded", user, kind, name.c_str());
+    return *asset;
+}
+
+// The shader a material names; a material whose shader is not loaded cannot be drawn with.
+static Shader& shaderOf(const Material& material, const char* user) {
+    Shader* shader = assets::shaders.find(material.shaderName);
+    if (!shader)
+        logger->error("%s: shader '%s' of material '%s' is not loaded", user, material.shaderName.c_str(),
+                      material.name.c_str());
+    return *shader;
+}
+
+// The shader map's name for the program in use, for draw records of passes that draw with it.
+static std::string nameOfProgramInUse() {
+    GLint current = 0;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &current);
+    for (const auto& [name, shader] : assets::shaders.assetsByName)
+        if (shader && shader->program && GLint(shader->program->id) == current) return name;
+    return "";
+}
+
+static void recordDraw(const std::string& modelName, const std::string& materialName, const glm::mat4& top,
+                       int instances, GLenum mode) {
+    if (!drawRecorder) return;
+    Canvaso::DrawRecord record;
+    record.model = modelName;
+    record.material = materialName;
+    record.top = top;
+    record.instances = instances;
+    record.mode = mode;
+    drawRecorder(record);
+}
+
+// The one real draw, with the name the mesh was asked for by ("" when drawn by pointer).
+static void drawMeshNamed(Mesh* mesh, int instance_count, GLenum mode, const std::string& modelName) {
+    using namespace Canvaso;
+    CANVASO_ASSERT(material);
+    CANVASO_ASSERT(!model->isEmpty());
+    CANVASO_ASSERT(instance_count > 0);
+
+    Shader& shader = shaderOf(*material, "Canvaso::drawMesh");
+    shader.use();
+    updateUniforms(shader);
+    recordDraw(modelName, material->name, model->top(), instance_count, mode);
+
+    if (instance_count == 1) {
+        mesh->draw(mode);
+        return;
+    }
+    // Same element range as Mesh::draw, so one instance and many draw the same primitives each.
+    const GLsizei count = mesh->elementCount();
+    glBindVertexArray(mesh->gpu->vao);
+    if (mesh->layout.indexed)
+        glDrawElementsInstanced(mode, count, GL_UNSIGNED_INT, nullptr, instance_count);
+    else
+        glDrawArraysInstanced(mode, 0, count, instance_count);
+    glBindVertexArray(0);
+}
+
+namespace Canvaso {
+
+Material& loadedMaterial(const std::string& name, const char* user) {
+    return loaded(assets::materials, "material", name, user);
+}
+
+Shader& loadedShader(const std::string& name, const char* user) {
+    return loaded(assets::shaders, "shader", name, user);
+}
+
+Mesh& loadedMesh(const std::string& name, const char* user) {
+    return loaded(assets::meshes, "model", name, user);
+}
+
+Texture& loadedTexture(const std::string& name, const char* user) {
+    return loaded(assets::textures, "texture", name, user);
+}
+
+// Life cycle ---------------------------------------------------------------------------------------
+
+// Runs before any shader is loaded: shader builds bind their blocks into the buffers made here.
+void init(Window& window) {
+    canvasoWindow = &window;
+    logger->print("Initializing VELMO CANVASO");
+    assets::meshes.add(std::make_unique<TetraMesh>(), kTetraModel);
+    assets::meshes.add(std::make_unique<QuadMesh>(), kQuadModel);
+    model = new MatrixStack();
+    sharedUniforms = new SharedUniforms();
+    sceneCamera = new Camera();
+    material = nullptr;
+    materialDirty = true;
+    modelDirty = true;
+    cameraDirty = true;
+}
+
+// The built-in meshes belong to the mesh map and go with it.
+void cleanup() {
+    logger->print("CANVASO cleanup.");
+    delete sceneCamera;
+    sceneCamera = nullptr;
+    delete sharedUniforms; // deletes both uniform buffers
+    sharedUniforms = nullptr;
+    delete model;
+    model = nullptr;
+    material = nullptr;
+    canvasoWindow = nullptr;
+}
+
+// Material and camera ------------------------------------------------------------------------------
+
+void useMaterial(const std::string& name) {
+    Material& chosen = loadedMaterial(name, "Canvaso::useMaterial");
+    shaderOf(chosen, "Canvaso::useMaterial").use();
+    material = &chosen;
+    materialDirty = true;
+}
+
+void perspective(float fovDegrees, float width, float height, float nearPlane, float farPlane) {
+    sceneCamera->setPerspective(fovDegrees, width, height, nearPlane, farPlane);
+    cameraDirty = true;
+}
+
+void lookAt(glm::vec3 eye, glm::vec3 target) {
+    sceneCamera->lookAt(eye, target);
+    cameraDirty = true;
+}
+
+// Matrix stack -------------------------------------------------------------------------------------
+
+void pushIdentity() {
+    model->push(glm::mat4(1.0f));
+    modelDirty = true;
+}
+
+void pushMatrix() {
+    model->pushCopy();
+    modelDirty = true;
+}
+
+void popMatrix() {
+    model->pop();
+    modelDirty = true;
+}
+
+void translate(float x, float y, float z) {
+    CANVASO_ASSERT(!model->isEmpty());
+    model->top() = glm::translate(model->top(), glm::vec3(x, y, z));
+    modelDirty = true;
+}
+
+void rotate(float angle, float x, float y, float z) {
+    CANVASO_ASSERT(!model->isEmpty());
+    model->top() = glm::rotate(model->top(), angle, glm::normalize(glm::vec3(x, y, z)));
+    modelDirty = true;
+}
+
+void rotateX(float angle) {
+    rotate(angle, 1.0f, 0.0f, 0.0f);
+}
+
+void rotateY(float angle) {
+    rotate(angle, 0.0f, 1.0f, 0.0f);
+}
+
+void scale(const glm::vec3& s) {
+    CANVASO_ASSERT(!model->isEmpty());
+    model->top() = glm::scale(model->top(), s);
+    modelDirty = true;
+}
+
+// Drawing ------------------------------------------------------------------------------------------
+
+void drawMesh(Mesh* mesh, int instance_count, GLenum mode) {
+    drawMeshNamed(mesh, instance_count, mode, "");
+}
+
+void drawModel(const std::string& name) {
+    drawMeshNamed(&loadedMesh(name, "Canvaso::drawModel"), 1, GL_TRIANGLES, name);
+}
+
+// The transform block is rebuilt for every draw; the material (then the parameters, which therefore
+// win over material values) only after useMaterial; the camera uniforms only after a camera change,
+// on whichever program draws first.
+void updateUniforms(const Shader& shader) {
+    // The model matrix counts as changed on every draw, so the block is always recomputed and sent.
+    modelDirty = true;
+    sharedUniforms->model = model->top();
+    sharedUniforms->updateMatrices(*sceneCamera);
+    if (materialDirty) {
+        // Binding needs a material; without one this would dereference null.
+        CANVASO_ASSERT(material);
+        material->bind();
+        if (params) shaderOf(*material, "Canvaso::updateUniforms").applyParams(*params);
+    }
+    if (cameraDirty) setCameraUniforms(shader, *sceneCamera);
+    sharedUniforms->uploadTransforms(*sceneCamera);
+    modelDirty = false;
+    cameraDirty = false;
+    materialDirty = false;
+}
+
+void drawOverlay(const Texture& texture, GLenum blendDst, float x, float y, float scaleX, float scaleY,
+                 float alpha, std::string shaderName) {
+    Shader& shader = loadedShader(shaderName, "Canvaso::drawOverlay");
+    Mesh& quad = loadedMesh(kQuadModel, "Canvaso::drawOverlay");
+    shader.use();
+
+    glActiveTexture(GL_TEXTURE0 + kOverlayTextureUnit);
+    glBindTexture(GL_TEXTURE_2D, texture.id);
+    glUniform1i(shader.uniformLocation("tex"), kOverlayTextureUnit);
+
+    // The quad spans -1..1: x, y place its centre in device coordinates, the scales its half-extents.
+    const glm::mat4 overlayTransform = glm::translate(glm::mat4(1.0f), glm::vec3(x, y, 0.0f)) *
+                                       glm::scale(glm::mat4(1.0f), glm::vec3(scaleX, scaleY, 1.0f));
+    glUniformMatrix4fv(shader.uniformLocation("overlayTransform"), 1, GL_FALSE,
+                       glm::value_ptr(overlayTransform));
+    const GLint alphaLocation = shader.uniformLocation("overlayAlpha");
+    if (alphaLocation != -1) glUniform1f(alphaLocation, alpha);
+
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, blendDst);
+    glDisable(GL_DEPTH_TEST);
+    recordDraw(kQuadModel, shaderName, overlayTransform, 1, GL_TRIANGLES);
+    quad.draw(GL_TRIANGLES);
+    glEnable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+}
+
+void drawOverlay(const Texture& texture, float x, float y, float scaleX, float scaleY, float alpha,
+                 std::string shaderName) {
+    drawOverlay(texture, GL_ONE_MINUS_SRC_ALPHA, x, y, scaleX, scaleY, alpha, std::move(shaderName));
+}
+
+void drawFullscreenQuad() {
+    Mesh& quad = loadedMesh(kQuadModel, "Canvaso::drawFullscreenQuad");
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    if (drawRecorder) recordDraw(kQuadModel, nameOfProgramInUse(), glm::mat4(1.0f), 1, GL_TRIANGLES);
+    quad.draw(GL_TRIANGLES);
+    glDepthMask(GL_TRUE);
+    glEnable(GL_DEPTH_TEST);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDisable(GL_BLEND);
+}
+
+void setDrawRecorder(std::function<void(const DrawRecord&)> recorder) {
+    drawRecorder = std::move(recorder);
+}
+
+} // namespace Canvaso

@@ -1,0 +1,94 @@
+// Audio start-up and the song clock: start-up lines and fatal paths, latency in both units, and the
+// position the main loop's end test relies on.
+#include "app/logger.h"
+#include "platform/song.h"
+#include "support/fatal.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <thread>
+
+using ::testing::internal::CaptureStderr;
+using ::testing::internal::GetCapturedStderr;
+
+class SongClock : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("SDL_AUDIODRIVER", "dummy", 0);
+        savedRoot = fsys::dataRoot;
+        fsys::dataRoot = MOK_FIXTURES_DIR "/song/";
+    }
+    void TearDown() override {
+        audio::free();
+        fsys::dataRoot = savedRoot;
+    }
+    std::string savedRoot;
+};
+
+TEST_F(SongClock, StartUpPrintsVersionAndLatencyInMilliseconds) {
+    CaptureStderr();
+    initAudio();
+    std::string log = GetCapturedStderr();
+    char expected[128];
+    snprintf(expected, sizeof expected, "Using BASS v. 0x%x\nAudio latency: %u ms\n", audio::kVersion,
+             audio::info().latencyMs);
+    EXPECT_EQ(log, expected);
+}
+
+TEST_F(SongClock, LatencyFieldIsTheStartUpFigureInSeconds) {
+    initAudio();
+    Song song("short.mp3", 128.0);
+    EXPECT_GT(audio::info().latencyMs, 0u);
+    EXPECT_DOUBLE_EQ(song.latency, audio::info().latencyMs / 1000.0);
+    EXPECT_EQ(song.rowsPerBeat, 8);
+    EXPECT_EQ(song.bpm, 128.0);
+}
+
+TEST_F(SongClock, PositionIsZeroBeforePlayAndReachesTheLengthAtTheEnd) {
+    initAudio();
+    CaptureStderr();
+    Song song("short.mp3", 128.0);
+    EXPECT_EQ(GetCapturedStderr(), "Loading song " MOK_FIXTURES_DIR "/song/short.mp3\n");
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(song.position(), 0.0);
+
+    ASSERT_TRUE(audio::play(song.stream));
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    double previous = 0.0;
+    while (song.position() < song.length() - double(0.01f)) {
+        double now = song.position();
+        ASSERT_GE(now, previous) << "the clock never runs backwards";
+        previous = now;
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the song never reached its end";
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    // Less than one byte of latency correction: within one byte's duration of the length.
+    EXPECT_NEAR(song.position(), song.length(), 1.0 / audio::kBytesPerSecond);
+}
+
+TEST_F(SongClock, UndecodableSongIsFatal) {
+    EXPECT_FATAL(
+        {
+            initAudio();
+            Song song("garbage.mp3", 128.0);
+        },
+        "Couldn't create stream");
+}
+
+TEST(AudioStartUp, NoOutputDeviceIsFatalWithTheErrorCode) {
+    EXPECT_FATAL(
+        {
+            setenv("SDL_AUDIODRIVER", "no_such_driver", 1);
+            initAudio();
+        },
+        "Couldn't initialize BASS. Error: 3");
+}
+
+TEST(AudioStartUp, OnlyVersion2Point4IsAccepted) {
+    checkAudioVersion(audio::version());
+    checkAudioVersion(0x0204ffff);
+    EXPECT_FATAL(checkAudioVersion(0x02030000), "Wrong version of BASS.DLL loaded \\(0x203 != 0x204\\)");
+    EXPECT_FATAL(checkAudioVersion(0x02050000), "Wrong version of BASS.DLL loaded \\(0x205 != 0x204\\)");
+}

@@ -1,0 +1,112 @@
+// Post-processing: the encode pass runs exactly while "p_jpeg" is not 0, the decode pass always gets
+// the encode buffer, a bright scene glows through the half-size bloom into the window, and the chain
+// leaves the state the next frame starts from.
+#include "demo/post_process.h"
+
+#include "demo_test_support.h"
+
+namespace {
+
+using demotest::DemoFrameTest;
+using demotest::readFloatPixel;
+
+// A colour no pass writes: the encode pass writes alpha 1 everywhere.
+const float kSentinel[4] = {0.25f, -3.0f, 42.0f, 0.5f};
+
+class PostProcessTest : public DemoFrameTest {
+protected:
+    void clearSceneTo(float level) {
+        demo::sceneFbo->bind(GL_FRAMEBUFFER);
+        const float colour[4] = {level, level, level, 1.0f};
+        glClearBufferfv(GL_COLOR, 0, colour);
+        const float depth = 1.0f;
+        glClearBufferfv(GL_DEPTH, 0, &depth);
+    }
+
+    void fillEncodeBufferWithSentinel() {
+        demo::encodeFbo->bind(GL_FRAMEBUFFER);
+        glClearBufferfv(GL_COLOR, 0, kSentinel);
+    }
+};
+
+TEST_F(PostProcessTest, EncodePassRunsOnlyWhilePJpegIsNotZero) {
+    struct Case {
+        float pJpeg;
+        bool encodes;
+    };
+    for (const Case& c : {Case{0.0f, false}, Case{-0.0f, false}, Case{-1.0f, true}, Case{0.5f, true}}) {
+        SCOPED_TRACE("p_jpeg " + std::to_string(c.pJpeg));
+        params["p_jpeg"] = c.pJpeg;
+        clearSceneTo(0.2f);
+        fillEncodeBufferWithSentinel();
+        postProcess(params);
+
+        glActiveTexture(GL_TEXTURE0);
+        GLint onUnit0 = 0;
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &onUnit0);
+        EXPECT_EQ(GLuint(onUnit0), demo::encodeFbo->texture(0)->id)
+            << "the decode pass always gets the buffer";
+        for (auto [x, y] : {std::pair{0, 0}, std::pair{640, 360}, std::pair{1279, 719}}) {
+            std::vector<float> pixel = readFloatPixel(*demo::encodeFbo, x, y);
+            if (c.encodes) {
+                EXPECT_EQ(pixel[3], 1.0f) << x << "," << y;
+                EXPECT_NE(pixel[1], kSentinel[1]) << x << "," << y;
+            } else {
+                EXPECT_EQ(pixel, std::vector<float>(kSentinel, kSentinel + 4)) << x << "," << y;
+            }
+        }
+    }
+}
+
+TEST_F(PostProcessTest, BrightSceneGlowsThroughTheBloomIntoTheWindow) {
+    params["p_jpeg"] = 0.0f;
+    clearSceneTo(0.0f);
+    demo::sceneFbo->bind(GL_FRAMEBUFFER);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(600, 320, 80, 80); // a bright square around the centre
+    const float bright[4] = {6.0f, 5.0f, 4.0f, 1.0f};
+    glClearBufferfv(GL_COLOR, 0, bright);
+    glDisable(GL_SCISSOR_TEST);
+
+    postProcess(params);
+
+    // The glow reaches past the square in the half-size buffer; far corners stay dark.
+    EXPECT_GT(readFloatPixel(*demo::bloomFbo2, 320, 180)[0], 0.5f);
+    EXPECT_GT(readFloatPixel(*demo::bloomFbo2, 296, 180)[0], 0.0f);
+    EXPECT_EQ(readFloatPixel(*demo::bloomFbo2, 10, 10)[0], 0.0f);
+
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glReadBuffer(GL_BACK);
+    std::vector<uint8_t> centre = testgl::readPixels(640, 360, 1, 1);
+    std::vector<uint8_t> justOutside = testgl::readPixels(590, 360, 1, 1);
+    std::vector<uint8_t> corner = testgl::readPixels(5, 5, 1, 1);
+    EXPECT_GT(centre[0], 200);
+    EXPECT_GT(justOutside[0], corner[0]) << "the glow spreads beyond the square";
+    EXPECT_LE(corner[0], 1);
+}
+
+TEST_F(PostProcessTest, LeavesTheWindowBoundWithDepthTestingOnAndBlendingOff) {
+    params["p_jpeg"] = -1.0f;
+    clearSceneTo(0.1f);
+    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_BLEND);
+    glViewport(3, 4, 5, 6);
+    postProcess(params);
+
+    GLint framebuffer = -1, program = 0, activeUnit = 0, viewport[4] = {};
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
+    glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+    glGetIntegerv(GL_ACTIVE_TEXTURE, &activeUnit);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ(framebuffer, 0);
+    EXPECT_EQ(std::vector<GLint>(viewport, viewport + 4), (std::vector<GLint>{0, 0, 1280, 720}));
+    EXPECT_EQ(GLuint(program), assets::shaders.find("jpgify_decode")->program->id);
+    EXPECT_EQ(activeUnit, GL_TEXTURE1);
+    EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
+    EXPECT_FALSE(glIsEnabled(GL_BLEND));
+    GLboolean depthWrites = GL_FALSE;
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &depthWrites);
+    EXPECT_TRUE(depthWrites);
+}
+
+} // namespace

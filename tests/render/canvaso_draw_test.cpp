@@ -1,0 +1,167 @@
+// What the renderer's draws put on a 64 x 64 target: the full-screen quad covers it, instanced draws
+// repeat exactly the single draw's primitives, an overlay lands where its position and scale say and
+// blends as asked, and both screen-space draws leave depth testing on and blending off.
+#include "assets/mesh.h"
+#include "assets/texture.h"
+#include "render/matrix_stack.h"
+
+#include "canvaso_test_support.h"
+
+#include <vector>
+
+namespace {
+
+using rendertest::CanvasoTest;
+using rendertest::kTargetSize;
+
+// Every value the caller could have left behind that a screen-space draw must override.
+void setHostileState() {
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glClearDepth(0.0); // a depth-tested draw would fail everywhere
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glClearDepth(1.0);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ZERO, GL_ZERO);
+}
+
+void expectStateLeftBehind() {
+    EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
+    EXPECT_FALSE(glIsEnabled(GL_BLEND));
+}
+
+// A `size` x `size` texture of one opaque grey level, sampled without mipmaps.
+std::unique_ptr<Texture> makeSolidTexture(uint8_t level, int size = 2) {
+    auto texture = std::make_unique<Texture>(GL_RGBA8, size, size, GL_RGBA, GL_UNSIGNED_BYTE);
+    std::vector<uint8_t> pixels(size_t(size * size) * 4, level);
+    for (size_t i = 3; i < pixels.size(); i += 4) pixels[i] = 255;
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, size, size, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    return texture;
+}
+
+TEST_F(CanvasoTest, FullscreenQuadCoversTheViewportWhateverTheDepthState) {
+    assets::shaders.find("passthrough")->use();
+    setHostileState();
+    Canvaso::drawFullscreenQuad();
+
+    std::vector<uint8_t> pixels = testgl::readPixels(0, 0, kTargetSize, kTargetSize);
+    size_t white = 0;
+    for (size_t i = 0; i < pixels.size(); i += 4) white += pixels[i] == 255 && pixels[i + 1] == 255;
+    EXPECT_EQ(white, size_t(kTargetSize * kTargetSize));
+    expectStateLeftBehind();
+    GLboolean depthWrites = GL_FALSE;
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &depthWrites);
+    EXPECT_TRUE(depthWrites);
+    GLint source = 0, destination = 0;
+    glGetIntegerv(GL_BLEND_SRC_RGB, &source);
+    glGetIntegerv(GL_BLEND_DST_RGB, &destination);
+    EXPECT_EQ(source, GL_SRC_ALPHA);
+    EXPECT_EQ(destination, GL_ONE_MINUS_SRC_ALPHA);
+}
+
+TEST_F(CanvasoTest, InstancedDrawsRepeatTheSingleDrawsElementRange) {
+    addMaterial("probe_mat", "shader probe\n");
+    Canvaso::useMaterial("probe_mat");
+    Canvaso::pushIdentity();
+    struct Case {
+        const char* model;
+        GLenum mode;
+        int instances;
+        GLuint primitives;
+    };
+    // The quad is indexed (6 indices over 4 vertices), the tetrahedron is not (12 vertices).
+    const std::vector<Case> cases = {
+        {"quad", GL_TRIANGLES, 1, 2}, {"quad", GL_TRIANGLES, 2, 4},  {"quad", GL_LINES, 1, 3},
+        {"quad", GL_LINES, 3, 9},     {"tetra", GL_TRIANGLES, 1, 4}, {"tetra", GL_TRIANGLES, 2, 8},
+        {"tetra", GL_LINES, 5, 30},
+    };
+    GLuint query = 0;
+    glGenQueries(1, &query);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.model) + " x" + std::to_string(c.instances) + " mode " +
+                     std::to_string(c.mode));
+        glBeginQuery(GL_PRIMITIVES_GENERATED, query);
+        Canvaso::drawMesh(&Canvaso::loadedMesh(c.model, "test"), c.instances, c.mode);
+        glEndQuery(GL_PRIMITIVES_GENERATED);
+        GLuint generated = 0;
+        glGetQueryObjectuiv(query, GL_QUERY_RESULT, &generated);
+        EXPECT_EQ(generated, c.primitives);
+    }
+    glDeleteQueries(1, &query);
+    GLint vertexArray = -1;
+    glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &vertexArray);
+    EXPECT_EQ(vertexArray, 0) << "the instanced path unbinds the mesh's vertex array";
+}
+
+// (-0.5, 0.5) with scale 0.5 is the top-left quarter exactly; depth testing (which would reject every
+// fragment here) is off for the draw, and the renderer's own state is not touched.
+TEST_F(CanvasoTest, QuarterOverlayFillsExactlyTheTopLeftQuarter) {
+    addMaterial("probe_mat", "shader probe\n");
+    Canvaso::useMaterial("probe_mat");
+    Canvaso::pushIdentity();
+    Canvaso::materialDirty = false;
+    Canvaso::modelDirty = false;
+    std::unique_ptr<Texture> white = makeSolidTexture(255);
+    std::vector<Canvaso::DrawRecord> records;
+    Canvaso::setDrawRecorder([&records](const Canvaso::DrawRecord& record) { records.push_back(record); });
+
+    setHostileState();
+    Canvaso::drawOverlay(*white, -0.5f, 0.5f, 0.5f, 0.5f, 1.0f, "overlay");
+
+    std::vector<uint8_t> pixels = testgl::readPixels(0, 0, kTargetSize, kTargetSize);
+    int wrong = 0;
+    for (int y = 0; y < kTargetSize; ++y)
+        for (int x = 0; x < kTargetSize; ++x) {
+            const bool inTopLeft = x < kTargetSize / 2 && y >= kTargetSize / 2; // rows are bottom first
+            const uint8_t red = pixels[size_t(y * kTargetSize + x) * 4];
+            if (red != (inTopLeft ? 255 : 0)) ++wrong;
+        }
+    EXPECT_EQ(wrong, 0);
+    expectStateLeftBehind();
+
+    EXPECT_EQ(Canvaso::material, assets::materials.find("probe_mat"));
+    EXPECT_FALSE(Canvaso::materialDirty || Canvaso::modelDirty);
+    EXPECT_EQ(Canvaso::model->size(), 1u);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].model, "quad");
+    EXPECT_EQ(records[0].material, "overlay");
+    EXPECT_FLOAT_EQ(records[0].top[3][0], -0.5f);
+    EXPECT_FLOAT_EQ(records[0].top[0][0], 0.5f);
+}
+
+TEST_F(CanvasoTest, OverlayBlendsOverOrAddsToTheTarget) {
+    std::unique_ptr<Texture> white = makeSolidTexture(255);
+    struct Case {
+        const char* name;
+        bool additive;
+        int expected; // red over a background of 51 with alpha 0.5
+    };
+    const std::vector<Case> cases = {{"blended over", false, 153}, {"added", true, 178}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        glClearColor(0.2f, 0.2f, 0.2f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        if (c.additive)
+            Canvaso::drawOverlay(*white, GL_ONE, 0.0f, 0.0f, 1.0f, 1.0f, 0.5f, "overlay");
+        else
+            Canvaso::drawOverlay(*white, 0.0f, 0.0f, 1.0f, 1.0f, 0.5f, "overlay");
+        std::vector<uint8_t> pixel = testgl::readPixels(kTargetSize / 3, kTargetSize / 3, 1, 1);
+        EXPECT_NEAR(pixel[0], c.expected, 2);
+        expectStateLeftBehind();
+    }
+}
+
+TEST_F(CanvasoTest, FullscreenQuadIsRecordedWithTheProgramInUse) {
+    std::vector<Canvaso::DrawRecord> records;
+    Canvaso::setDrawRecorder([&records](const Canvaso::DrawRecord& record) { records.push_back(record); });
+    assets::shaders.find("passthrough")->use();
+    Canvaso::drawFullscreenQuad();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].model, "quad");
+    EXPECT_EQ(records[0].material, "passthrough");
+}
+
+} // namespace

@@ -1,0 +1,138 @@
+// The demo player on a real song (dummy audio driver): tracks opened for names read since the last
+// update, "p_time" on the wall clock, "p_beat" on the song clock, and the scene selection rule.
+#include "app/logger.h"
+#include "platform/clock.h"
+#include "platform/song.h"
+#include "sync/data.h"
+#include "sync/demo_player.h"
+#include "sync/scene.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <limits>
+#include <thread>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using ::testing::internal::CaptureStderr;
+using ::testing::internal::GetCapturedStderr;
+
+// One key per file: value `value` from row 0 on.
+static void writeConstantTrack(const fs::path& path, float value) {
+    std::ofstream out(path, std::ios::binary);
+    int32_t count = 1, row = 0;
+    int8_t type = 0;
+    out.write(reinterpret_cast<const char*>(&count), 4);
+    out.write(reinterpret_cast<const char*>(&row), 4);
+    out.write(reinterpret_cast<const char*>(&value), 4);
+    out.write(reinterpret_cast<const char*>(&type), 1);
+}
+
+// Runs in a scratch working directory whose data/sync/ holds the test's tracks; the song comes from
+// the fixtures.
+class Player : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("SDL_AUDIODRIVER", "dummy", 0);
+        savedCwd = fs::current_path();
+        scratch = fs::temp_directory_path() / ("mok_player_" + std::to_string(getpid()));
+        fs::create_directories(scratch / "data/sync");
+        fs::current_path(scratch);
+        savedRoot = fsys::dataRoot;
+        fsys::dataRoot = MOK_FIXTURES_DIR "/song/";
+        clockFrequency = readPerformanceFrequency();
+        clockStart = readPerformanceCounter();
+        initAudio();
+        song = new Song("short.mp3", 128.0);
+        player = new ReleasePlayer(song);
+    }
+    void TearDown() override {
+        delete player;
+        delete song;
+        audio::free();
+        fsys::dataRoot = savedRoot;
+        fs::current_path(savedCwd);
+        fs::remove_all(scratch);
+    }
+    fs::path savedCwd, scratch;
+    std::string savedRoot;
+    Song* song = nullptr;
+    DemoPlayer* player = nullptr;
+};
+
+TEST_F(Player, PublishesItselfAndItsMapAndStartsEmpty) {
+    EXPECT_EQ(DemoPlayer::current, player);
+    EXPECT_EQ(params, &player->params);
+    EXPECT_TRUE(player->params.empty());
+    EXPECT_STREQ(player->tracks->base, "data/sync/trak");
+}
+
+TEST_F(Player, AParameterReadOnceGetsItsTrackOnTheNextUpdate) {
+    writeConstantTrack(scratch / "data/sync/trak_probe.track", 0.75f);
+    EXPECT_EQ(player->params["probe"], 0.0f);
+    EXPECT_EQ(sync_find_track(player->tracks, "probe"), -1);
+
+    CaptureStderr();
+    player->update(3.5, player->params);
+    EXPECT_EQ(GetCapturedStderr(), "") << "missing track files are silent";
+    EXPECT_GE(sync_find_track(player->tracks, "probe"), 0);
+    EXPECT_EQ(player->params["probe"], 0.75f);
+    EXPECT_EQ(sync_find_track(player->tracks, "p_time"), -1) << "the clock names enter after the loop";
+
+    player->params["never_keyed"] = 5.0f; // a scene's write holds only until the next update
+    player->update(4.0, player->params);
+    EXPECT_EQ(player->params["never_keyed"], 0.0f);
+    EXPECT_GE(sync_find_track(player->tracks, "p_time"), 0);
+}
+
+TEST_F(Player, TimeRunsWhileTheSongStandsStillAndClockTracksAreOverwritten) {
+    writeConstantTrack(scratch / "data/sync/trak_p_time.track", 99.0f);
+    writeConstantTrack(scratch / "data/sync/trak_p_beat.track", 99.0f);
+    player->update(0.0, player->params);
+    float before = player->params["p_time"];
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    player->update(0.0, player->params);
+    float after = player->params["p_time"];
+    EXPECT_GE(after - before, 0.05f);
+    EXPECT_LT(after, 99.0f);
+    EXPECT_EQ(player->params["p_beat"], 0.0f) << "the song has not started";
+}
+
+TEST_F(Player, BeatIs128Over60TimesTheSongTime) {
+    player->play();
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (song->position() < song->length() - double(0.01f)) {
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100)); // the song has played out: time stands
+    player->update(0.0, player->params);
+    EXPECT_EQ(player->params["p_beat"], float(128.0 / 60.0 * song->position()));
+    EXPECT_NEAR(player->params["p_beat"], 2.1333333 * song->length(), 1e-4);
+}
+
+TEST_F(Player, PlaybackRefusedIsAWarningWithTheHandle) {
+    audio::StreamHandle real = song->stream;
+    song->stream = 4242;
+    CaptureStderr();
+    player->play();
+    EXPECT_NE(GetCapturedStderr().find("WARNING: Couldn't play channel in stream 4242"), std::string::npos);
+    song->stream = real;
+}
+
+TEST(SceneSelection, EffectTruncatesTowardZeroAndClampsIntoTheTable) {
+    struct Case {
+        float effect;
+        size_t expected;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (const Case& c :
+         {Case{0.0f, 0}, Case{2.9f, 2}, Case{-0.5f, 0}, Case{-3.0f, 0}, Case{8.0f, 8}, Case{8.99f, 8},
+          Case{100.0f, 8}, Case{nan, 0}, Case{3e9f, 0}, Case{-3e9f, 0}, Case{2147483520.0f, 8}})
+        EXPECT_EQ(selectSceneIndex(c.effect, 9), c.expected) << "effect " << c.effect;
+    EXPECT_EQ(selectSceneIndex(5.0f, 1), 0u);
+}
