@@ -16,6 +16,7 @@
 #include "render/canvaso.h"
 #include "render/fbo.h"
 #include "sync/demo_player.h"
+#include "tool/tool.h"
 
 #include <SDL2/SDL.h>
 #include <cstdlib>
@@ -54,6 +55,7 @@ static int runDemo() {
     // Every key of the map is a track the player evaluates, so these exist from the first frame.
     for (const char* name : {"effect", "camx", "camy", "camz"}) player->params.try_emplace(name, 0.0f);
     Canvaso::init(*window);
+    Tool* tool = new Tool(window, player);
     assets::loadAll();
     demoInit();
 
@@ -78,6 +80,7 @@ static int runDemo() {
     delete demo::sceneFbo;
     demo::sceneFbo = nullptr;
     Canvaso::cleanup();
+    delete tool;
     delete player;
     delete song;
     delete window;

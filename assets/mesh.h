@@ -54,7 +54,7 @@ extern const VertexLayout kMultiQuadLayout;      // position, colour, texCoord; 
 
 // The OpenGL objects of one mesh; `ibo` exists only when `layout.indexed`.
 struct GpuMesh {
-    VertexLayout layout;
+    VertexLayout layout{};
     GLuint vao = 0;
     GLuint vbo = 0;
     GLuint ibo = 0;

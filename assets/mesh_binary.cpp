@@ -84,6 +84,11 @@ MeshFileData readMeshBinary(const std::string& fullPath) {
             failTruncated(fullPath, "the index data", indexBytes, reader.remaining());
         data.indices.resize(size_t(data.indexCount));
         reader.take(data.indices.data(), indexBytes);
+        // An index past the vertices would make the GPU read outside the vertex buffer.
+        for (int32_t i = 0; i < data.indexCount; ++i)
+            if (data.indices[size_t(i)] >= vertexCount)
+                logger->error("Mesh binary '%s': index %u at position %d is outside its %u vertices", fullPath.c_str(),
+                              data.indices[size_t(i)], i, vertexCount);
     }
     return data;
 }

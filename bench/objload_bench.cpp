@@ -1,7 +1,8 @@
 // OBJ loading speed: generates a torus of over a million triangles in /tmp, then times our loader's
-// file-to-arrays step against tinyobjloader's file-to-attributes parse (median of several runs) and
-// prints both with their ratio. With --upload it also opens a window and times the GL upload and the
-// whole mok::util::loadWavefrontObj. Prints figures only; it judges nothing.
+// file-to-arrays step against tinyobjloader's parse, both from the file and from bytes already in
+// memory (median wall and processor time of several runs), and prints the ratios. With --upload it
+// also opens a window and times the GL upload and the whole mok::util::loadWavefrontObj. Prints
+// figures only; it judges nothing.
 //
 //   bench_objload [--runs N] [--segments RING TUBE] [--upload] [--ours-only]
 #include "app/logger.h"
@@ -135,6 +136,7 @@ int main(int argc, char** argv) {
         data = mok::util::parseWavefrontObj(reinterpret_cast<const char*>(file.bytes()),
                                             size_t(file.byteSize()), kObjName);
     });
+    Timing readOnly = median(options.runs, [&] { fsys::DataFile file(kObjName); });
     fsys::DataFile inMemory(kObjName);
     Timing oursParse = median(options.runs, [&] {
         data = mok::util::parseWavefrontObj(reinterpret_cast<const char*>(inMemory.bytes()),
@@ -150,6 +152,8 @@ int main(int argc, char** argv) {
     printf("median of %d runs, file to arrays        wall ms    cpu ms\n", options.runs);
     printf("  mok::util::parseWavefrontObj       %9.1f %9.1f  (%zu triangles, %zu de-duplicated vertices)\n",
            ours.wallMs, ours.cpuMs, data.indices.size() / 3, data.vertices.size());
+    printf("    of it reading the file whole     %9.1f %9.1f  (fsys::DataFile)\n", readOnly.wallMs,
+           readOnly.cpuMs);
     printf("    of it parsing the bytes in memory %9.1f %9.1f\n", oursParse.wallMs, oursParse.cpuMs);
     if (!options.oursOnly) {
         printf("  tinyobj::LoadObj                   %9.1f %9.1f  (%zu triangles; attribute lists and index "

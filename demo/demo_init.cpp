@@ -1,6 +1,6 @@
 // Demo initialisation in its fixed order: GL state, framebuffers, look-up tables, "cube", the scene
-// table, then the swarm mesh. The framebuffers are made at one size for the whole run; there is no
-// resize, and the look-up tables are loaded for the scenes' shaders, not sampled by any pass here.
+// table, then the "kasaus" scene's swarm mesh. The framebuffers are made at one size for the whole
+// run (no resize); the look-up tables are loaded for the scenes' shaders, no pass here samples them.
 #include "demo/demo_init.h"
 
 #include "app/logger.h"
@@ -8,6 +8,7 @@
 #include "assets/builtin_meshes.h"
 #include "assets/texture.h"
 #include "demo/demo_state.h"
+#include "demo/scenes.h"
 #include "demo/scene_table.h"
 #include "platform/window.h"
 #include "render/fbo.h"
@@ -61,11 +62,6 @@ static void loadColorLuts() {
         std::make_unique<Texture3D>(kLutEdgeTexels, GL_RGBA, "colorlut_saturate.png");
 }
 
-// The swarm's mesh, made here until the "kasaus" scene brings its own preparation step.
-static void prepareQuadBunchUntilKasausLands() {
-    assets::meshes.add(createQuadBunch(), "quad_bunch");
-}
-
 void demoInit() {
     logger->debug("demo init");
     glGetError(); // an error left by start-up must not be blamed on anything below
@@ -80,5 +76,5 @@ void demoInit() {
     loadColorLuts();
     assets::meshes.add(std::make_unique<CubeMesh>(), "cube");
     registerScenes();
-    prepareQuadBunchUntilKasausLands();
+    prepareKasaus();
 }

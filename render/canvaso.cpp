@@ -239,9 +239,9 @@ void updateUniforms(const Shader& shader) {
     modelDirty = true;
     sharedUniforms->model = model->top();
     sharedUniforms->updateMatrices(*sceneCamera);
-    if (materialDirty) {
-        // Binding needs a material; without one this would dereference null.
-        CANVASO_ASSERT(material);
+    // A pass that draws with a bare program before any material was ever chosen (a sky drawn on the
+    // very first frame) has no material to bind, only its camera and transforms.
+    if (materialDirty && material) {
         material->bind();
         if (params) shaderOf(*material, "Canvaso::updateUniforms").applyParams(*params);
     }

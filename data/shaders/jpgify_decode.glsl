@@ -1,12 +1,13 @@
 // JPEG-style decode, the last pass into the window. With "p_jpeg" 0 it copies the clean picture
 // ("colorbuffer") exactly. Otherwise it finishes the 8x8 DCT of the encoded rows ("buffer") with
 // the vertical transform, quantises the coefficients with the standard JPEG tables at a quality
-// that falls from about 50 to 1 as |p_jpeg| rises to 1, inverts both transforms and mixes the
-// result in quickly (fully from |p_jpeg| 0.125). From |p_jpeg| 0.35 on only the lowest four
-// frequencies each way are kept, which at such qualities is nearly all that survives anyway and
-// halves the cost. A negative "p_jpeg" also corrupts a share of the blocks, new ones four times a
-// beat: they show a neighbour's coefficients with their colour pushed off, like a damaged file.
-// Blocks cut by the picture's edge stay clean.
+// that falls from 50 through about 6 at |p_jpeg| 0.5 to 1 at |p_jpeg| 1, inverts both transforms and mixes the
+// result in quickly (fully from |p_jpeg| 0.125). Only the lowest four of the eight frequencies in
+// each direction are decoded: at the qualities this effect is for, the upper ones quantise to
+// nearly nothing, and dropping them is what makes the pass affordable on a software renderer.
+// A negative "p_jpeg" also corrupts a share of the blocks, new ones four times a beat: they show
+// a neighbour's coefficients with their colour pushed off, like a damaged file. Blocks cut by the
+// picture's edge stay clean.
 #include "include/common.glsl"
 #include "include/fullscreen.glsl"
 #include "include/color.glsl"
@@ -18,37 +19,32 @@ uniform sampler2D colorbuffer;
 uniform float p_jpeg;
 uniform float p_beat;
 
-// ITU T.81 Annex K quantisation tables, by column: frequencies v = 0..3 and 4..7 of column u.
-// Picked by comparison, not by array index: indexing arrays per pixel is slow on software renderers.
-void lumaColumn(int u, out vec4 low, out vec4 high) {
-    low = u == 0 ? vec4(16.0, 12.0, 14.0, 14.0) : u == 1 ? vec4(11.0, 12.0, 13.0, 17.0)
-        : u == 2 ? vec4(10.0, 14.0, 16.0, 22.0) : u == 3 ? vec4(16.0, 19.0, 24.0, 29.0)
-        : u == 4 ? vec4(24.0, 26.0, 40.0, 51.0) : u == 5 ? vec4(40.0, 58.0, 57.0, 87.0)
-        : u == 6 ? vec4(51.0, 60.0, 69.0, 80.0) : vec4(61.0, 55.0, 56.0, 62.0);
-    high = u == 0 ? vec4(18.0, 24.0, 49.0, 72.0) : u == 1 ? vec4(22.0, 35.0, 64.0, 92.0)
-         : u == 2 ? vec4(37.0, 55.0, 78.0, 95.0) : u == 3 ? vec4(56.0, 64.0, 87.0, 98.0)
-         : u == 4 ? vec4(68.0, 81.0, 103.0, 112.0) : u == 5 ? vec4(109.0, 104.0, 121.0, 100.0)
-         : u == 6 ? vec4(103.0, 113.0, 120.0, 103.0) : vec4(77.0, 92.0, 101.0, 99.0);
-}
-
-void chromaColumn(int u, out vec4 low, out vec4 high) {
-    low = u == 0 ? vec4(17.0, 18.0, 24.0, 47.0) : u == 1 ? vec4(18.0, 21.0, 26.0, 66.0)
-        : u == 2 ? vec4(24.0, 26.0, 56.0, 99.0) : u == 3 ? vec4(47.0, 66.0, 99.0, 99.0) : vec4(99.0);
-    high = vec4(99.0);
-}
-
+const int kFrequencies = 4;       // decoded per direction
 const float kFullMixStrength = 0.125;
-const float kLowFrequenciesOnlyFrom = 0.35;
 const float kCorruptShare = 0.12; // of the blocks, at |p_jpeg| 1
 
-// The libjpeg quality scale, in percent of the table.
+// ITU T.81 Annex K quantisation tables, vertical frequencies 0..3 of horizontal frequency u.
+// Picked by comparison, not by array index: indexing arrays per pixel is slow on software renderers.
+vec4 lumaColumn(int u) {
+    return u == 0 ? vec4(16.0, 12.0, 14.0, 14.0) : u == 1 ? vec4(11.0, 12.0, 13.0, 17.0)
+         : u == 2 ? vec4(10.0, 14.0, 16.0, 22.0) : vec4(16.0, 19.0, 24.0, 29.0);
+}
+
+vec4 chromaColumn(int u) {
+    return u == 0 ? vec4(17.0, 18.0, 24.0, 47.0) : u == 1 ? vec4(18.0, 21.0, 26.0, 66.0)
+         : u == 2 ? vec4(24.0, 26.0, 56.0, 99.0) : vec4(47.0, 66.0, 99.0, 99.0);
+}
+
+// The libjpeg quality scale, in percent of the table; steps are kept to 1..255 as a baseline
+// encoder keeps them, which also keeps black black at the lowest qualities.
 float tableScale(float strength) {
-    float quality = max(1.0, 50.0 * (1.0 - strength) * (1.0 - strength));
+    float falloff = 1.0 - strength;
+    float quality = max(1.0, 50.0 * falloff * falloff * falloff);
     return quality < 50.0 ? 5000.0 / quality : 200.0 - 2.0 * quality;
 }
 
 vec4 quantise(vec4 coefficients, vec4 table, float scale) {
-    vec4 step = max(vec4(1.0), floor((table * scale + 50.0) / 100.0));
+    vec4 step = clamp(floor((table * scale + 50.0) / 100.0), 1.0, 255.0);
     return floor(coefficients / step + 0.5) * step;
 }
 
@@ -60,10 +56,10 @@ void main() {
     ivec2 size = textureSize(buffer, 0);
     bool whole = all(lessThanEqual(block + kBlock, size));
 
-    // Loop counts of 0 keep the clean path cheap: a branch would still run both sides here.
-    int frequencies = strength == 0.0 ? 0 : (strength < kLowFrequenciesOnlyFrom ? kBlock : 4);
-    int rows = frequencies == 0 ? 0 : kBlock;
-    float keepHigh = frequencies == kBlock ? 1.0 : 0.0;
+    // Loop counts of 0 keep the clean path cheap: a branch would still run both of its sides on a
+    // software renderer, a loop that ends at once runs its body only once.
+    int columns = strength == 0.0 ? 0 : kFrequencies;
+    int rows = strength == 0.0 ? 0 : kBlock;
 
     // A corrupted block decodes a neighbour's coefficients with its colour pushed off.
     ivec2 source = block;
@@ -79,47 +75,32 @@ void main() {
     }
 
     vec2 position = vec2(pixel - block);
-    vec4 verticalBasisLow = dctBasis(kFirstFour, position.yyyy);
-    vec4 verticalBasisHigh = dctBasis(kLastFour, position.yyyy) * keepHigh;
+    vec4 verticalBasis = dctBasis(kFirstFour, position.yyyy);
     float scale = tableScale(strength);
+    // The basis at row y is cos((2y + 1) v pi / 16), scaled; it is stepped from row to row by
+    // rotating the angle, which is cheaper than a cosine per row.
+    const vec4 firstCos = cos(kFirstFour * (PI / 16.0)), firstSin = sin(kFirstFour * (PI / 16.0));
+    const vec4 stepCos = cos(kFirstFour * (PI / 8.0)), stepSin = sin(kFirstFour * (PI / 8.0));
     vec3 ycc = vec3(0.0);
-    for (int u = 0; u < frequencies; ++u) {
-        // Vertical DCT of column u: coefficients of vertical frequencies 0..3 and 4..7 per channel.
-        vec4 yLow = vec4(0.0), yHigh = vec4(0.0), cbLow = vec4(0.0), cbHigh = vec4(0.0);
-        vec4 crLow = vec4(0.0), crHigh = vec4(0.0);
-        // The basis at row y is cos((2y + 1) f pi / 16), scaled: stepped from row to row by
-        // rotating the angle, which is cheaper than a cosine per row.
-        vec4 cosLow = cos(kFirstFour * (PI / 16.0)), sinLow = sin(kFirstFour * (PI / 16.0));
-        vec4 cosHigh = cos(kLastFour * (PI / 16.0)), sinHigh = sin(kLastFour * (PI / 16.0));
-        vec4 stepCosLow = cos(kFirstFour * (PI / 8.0)), stepSinLow = sin(kFirstFour * (PI / 8.0));
-        vec4 stepCosHigh = cos(kLastFour * (PI / 8.0)), stepSinHigh = sin(kLastFour * (PI / 8.0));
+    for (int u = 0; u < columns; ++u) {
+        // Vertical DCT of column u: its coefficients of vertical frequencies 0..3 per channel.
+        vec4 luma = vec4(0.0), blueDiff = vec4(0.0), redDiff = vec4(0.0);
+        vec4 rowCos = firstCos, rowSin = firstSin;
         for (int y = 0; y < rows; ++y) {
             vec3 r = texelFetch(buffer, source + ivec2(u, y), 0).rgb;
-            vec4 low = cosLow * kBasisScaleLow, high = cosHigh * 0.5;
-            yLow += r.x * low;
-            yHigh += r.x * high;
-            cbLow += r.y * low;
-            cbHigh += r.y * high;
-            crLow += r.z * low;
-            crHigh += r.z * high;
-            vec4 nextCosLow = cosLow * stepCosLow - sinLow * stepSinLow;
-            sinLow = sinLow * stepCosLow + cosLow * stepSinLow;
-            cosLow = nextCosLow;
-            vec4 nextCosHigh = cosHigh * stepCosHigh - sinHigh * stepSinHigh;
-            sinHigh = sinHigh * stepCosHigh + cosHigh * stepSinHigh;
-            cosHigh = nextCosHigh;
+            vec4 basis = rowCos * kBasisScaleLow;
+            luma += r.x * basis;
+            blueDiff += r.y * basis;
+            redDiff += r.z * basis;
+            vec4 nextCos = rowCos * stepCos - rowSin * stepSin;
+            rowSin = rowSin * stepCos + rowCos * stepSin;
+            rowCos = nextCos;
         }
-        // Quantise, then the vertical inverse at this pixel's row.
-        vec4 lumaLow, lumaHigh, chromaLow, chromaHigh;
-        lumaColumn(u, lumaLow, lumaHigh);
-        chromaColumn(u, chromaLow, chromaHigh);
-        vec3 column = vec3(dot(quantise(yLow, lumaLow, scale), verticalBasisLow) +
-                               dot(quantise(yHigh, lumaHigh, scale), verticalBasisHigh),
-                           dot(quantise(cbLow, chromaLow, scale), verticalBasisLow) +
-                               dot(quantise(cbHigh, chromaHigh, scale), verticalBasisHigh),
-                           dot(quantise(crLow, chromaLow, scale), verticalBasisLow) +
-                               dot(quantise(crHigh, chromaHigh, scale), verticalBasisHigh));
-        // Horizontal inverse: this column's share at this pixel.
+        // Quantise, invert vertically at this pixel's row, then add the column's horizontal share.
+        vec4 lumaTable = lumaColumn(u), chromaTable = chromaColumn(u);
+        vec3 column = vec3(dot(quantise(luma, lumaTable, scale), verticalBasis),
+                           dot(quantise(blueDiff, chromaTable, scale), verticalBasis),
+                           dot(quantise(redDiff, chromaTable, scale), verticalBasis));
         ycc += column * dctBasis(vec4(float(u)), position.xxxx).x;
     }
     vec3 decoded = clamp(yccToRgb(ycc * channelGain), 0.0, 1.0);

@@ -16,7 +16,10 @@ using ::testing::internal::GetCapturedStderr;
 class Fsys : public ::testing::Test {
 protected:
     void SetUp() override {
-        root = fs::temp_directory_path() / ("mok_fsys_" + std::to_string(getpid()));
+        // Named per test, not per process: death tests end without TearDown, and the next run reuses it.
+        root = fs::temp_directory_path() /
+               (std::string("mok_fsys_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(root);
         fs::create_directories(root / "sub");
         savedRoot = fsys::dataRoot;
         fsys::dataRoot = root.string() + "/";

@@ -108,7 +108,7 @@ TEST_F(DemoInitTest, MakesWindowSizedFramebuffersAndTheLookUpTables) {
 
     ASSERT_NE(demo::colorLut, nullptr);
     TextureLevel flat = levelOf(GL_TEXTURE_2D, demo::colorLut->id);
-    EXPECT_EQ(std::tie(flat.width, flat.height, flat.internalFormat), std::make_tuple(1024, 32, GL_RGBA8));
+    EXPECT_EQ(std::tie(flat.width, flat.height, flat.internalFormat), std::make_tuple(1024, 32, GL_RGBA));
     EXPECT_EQ(flat.minFilter, GL_LINEAR);
     ASSERT_EQ(demo::lutRegistry.size(), 2u);
     for (const char* name : {"colorlut", "colorlut_saturate"}) {

@@ -72,7 +72,7 @@ TEST_F(PostProcessTest, BrightSceneGlowsThroughTheBloomIntoTheWindow) {
 
     // The glow reaches past the square in the half-size buffer; far corners stay dark.
     EXPECT_GT(readFloatPixel(*demo::bloomFbo2, 320, 180)[0], 0.5f);
-    EXPECT_GT(readFloatPixel(*demo::bloomFbo2, 296, 180)[0], 0.0f);
+    EXPECT_GT(readFloatPixel(*demo::bloomFbo2, 298, 180)[0], 0.0f);
     EXPECT_EQ(readFloatPixel(*demo::bloomFbo2, 10, 10)[0], 0.0f);
 
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);

@@ -17,7 +17,7 @@ MOK_PID=""
 MOK_STATUS=""
 
 e2e_cleanup() {
-    if [[ -n "$MOK_PID" ]] && kill -0 "$MOK_PID" 2>/dev/null; then kill "$MOK_PID" 2>/dev/null || true; fi
+    if [[ -n "$MOK_PID" ]]; then stop_mokvart; fi
     rm -rf "$WORK"
 }
 trap e2e_cleanup EXIT

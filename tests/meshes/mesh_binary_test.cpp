@@ -82,3 +82,8 @@ TEST_F(MeshBinary, FileShorterThanItsCountsIsFatalNamingTheFile) {
                     std::string("ERROR: Mesh binary '.*meshes/short.kpl' ends early: ") + c.message);
     }
 }
+
+TEST_F(MeshBinary, IndexPastTheVerticesIsFatal) {
+    std::string path = write("stray.kpl", kplBytes(1, kSurfaceLayout, triangle, 3, {0, 3, 1}));
+    EXPECT_FATAL(readMeshBinary(path), "Mesh binary '.*stray.kpl': index 3 at position 1 is outside its 3 vertices");
+}

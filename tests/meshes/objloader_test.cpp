@@ -165,3 +165,8 @@ TEST(ObjTripleTable, ManyTriplesOnOnePositionStayDistinct) {
     }
     EXPECT_TRUE(table.isScattered());
 }
+
+TEST(ObjLoaderDeathTest, UnreadableFileIsFatal) {
+    EXPECT_FATAL(mok::util::loadWavefrontObj("meshes/no_such_mesh.obj"),
+                 "Couldn't open file .*meshes/no_such_mesh.obj");
+}

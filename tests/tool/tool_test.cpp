@@ -55,7 +55,7 @@ TEST(Tool, ConstructionConfiguresTheLibraryAndNeverWritesSettings) {
         EXPECT_EQ(io.Fonts->TexID, reinterpret_cast<ImTextureID>(static_cast<intptr_t>(draw.fontTexture)));
         EXPECT_TRUE(glIsProgram(draw.program));
         EXPECT_TRUE(glIsBuffer(draw.vertexBuffer));
-        EXPECT_TRUE(glIsVertexArray(draw.vertexArray));
+        EXPECT_NE(draw.vertexArray, 0u); // a name only; it becomes an object when first bound
         for (GLint location : {draw.positionLocation, draw.uvLocation, draw.colourLocation})
             EXPECT_GE(location, 0);
         GLint64 size = 0;
@@ -82,12 +82,12 @@ TEST(ToolRingBuffer, UploadsAdvanceByTheReserveAndWrapByOrphaning) {
     EXPECT_EQ(tooldraw::uploadVertices(vertices.data(), 10), 208);
     // 52427 vertices reserve 1048568 bytes: they fit only after the ring restarts at 0.
     EXPECT_EQ(tooldraw::uploadVertices(vertices.data(), 52427), 0);
-    EXPECT_EQ(tooldraw::uploadVertices(vertices.data(), 3), 1048568);
-
     std::vector<ImDrawVert> readBack(52427);
     glBindBuffer(GL_ARRAY_BUFFER, tooldraw::state().vertexBuffer);
     glGetBufferSubData(GL_ARRAY_BUFFER, 0, 52427 * 20, readBack.data());
     EXPECT_EQ(std::memcmp(readBack.data(), vertices.data(), 52427 * 20), 0);
+    // Even 3 vertices (120 bytes reserved) no longer fit behind them.
+    EXPECT_EQ(tooldraw::uploadVertices(vertices.data(), 3), 0);
 }
 
 TEST(ToolRingBufferDeathTest, AnUploadAsLargeAsTheBufferIsFatal) {

@@ -1,5 +1,5 @@
 // Colour helpers shared by the post-processing and overlay programs: luminance, the JPEG colour
-// space, hue rotation, the filmic curve, display encoding and a cheap integer hash.
+// space, hue rotation, the filmic curve and two integer hashes.
 
 float luminance(vec3 c) {
     return dot(c, vec3(0.2126, 0.7152, 0.0722));
@@ -25,16 +25,11 @@ vec3 rotateHue(vec3 c, float turns) {
     return c * cosA + cross(k, c) * sin(angle) + k * dot(k, c) * (1.0 - cosA);
 }
 
-// A fitted filmic curve: toe in the shadows, soft shoulder, black stays black.
-vec3 filmicToneMap(vec3 x) {
-    x = max(x, vec3(0.0));
-    return clamp((x * (2.51 * x + 0.03)) / (x * (2.43 * x + 0.59) + 0.14), 0.0, 1.0);
-}
-
-vec3 encodeSrgb(vec3 linear) {
-    vec3 lo = linear * 12.92;
-    vec3 hi = 1.055 * pow(linear, vec3(1.0 / 2.4)) - 0.055;
-    return mix(lo, hi, step(vec3(0.0031308), linear));
+// A filmic curve from linear light straight to display values (the display gamma is folded in,
+// so no power function is needed): a toe that keeps the darkest values black, a soft shoulder.
+vec3 filmicToDisplay(vec3 x) {
+    x = max(x - 0.004, vec3(0.0));
+    return (x * (6.2 * x + 0.5)) / (x * (6.2 * x + 1.7) + 0.06);
 }
 
 // Uniformly spread in [0, 1): a few integer rounds, stable on every driver.
@@ -46,4 +41,11 @@ float hash3(uvec3 v) {
     v ^= v >> 16u;
     v.x += v.y * v.z;
     return float(v.x >> 8u) / 16777216.0;
+}
+
+// Cheaper and rougher than hash3, for per-pixel noise that changes every frame anyway.
+float hashPixel(uvec2 pixel, uint frame) {
+    uint h = pixel.x * 73856093u ^ pixel.y * 19349663u ^ frame * 83492791u;
+    h = (h ^ (h >> 13u)) * 1274126177u;
+    return float(h >> 8u) / 16777216.0;
 }

@@ -2,7 +2,7 @@
 // lengthen notes, chord-relative steps read the chord of the bar they start in.
 #include "arrangement.h"
 
-#include "instrument_spec.h"
+#include "patch.h"
 
 #include <algorithm>
 #include <cmath>
@@ -109,7 +109,7 @@ void tieAbuttingNotes(const Score& score, std::vector<NoteEvent>& events) {
     std::vector<NoteEvent> tied;
     for (const NoteEvent& event : events) {
         const Instrument& instrument = score.instruments[size_t(event.instrument)];
-        (resolveInstrument(instrument).tie != 0.0 ? tied : kept).push_back(event);
+        (resolvePatch(instrument).tie != 0.0 ? tied : kept).push_back(event);
     }
     std::stable_sort(tied.begin(), tied.end(), [](const NoteEvent& a, const NoteEvent& b) {
         if (a.instrument != b.instrument) return a.instrument < b.instrument;

@@ -3,7 +3,7 @@
 #include "mixer.h"
 
 #include "dsp.h"
-#include "instrument_spec.h"
+#include "patch.h"
 #include "pitch.h"
 #include "voice.h"
 
@@ -16,13 +16,13 @@ namespace {
 constexpr int kGainInterval = 32;            // samples between automation look-ups
 constexpr double kGainSmoothSeconds = 0.005; // smooths automation steps into short glides
 
-void mixVoice(const InstrumentSpec& spec, const NoteEvent& event, const Automation& automation,
+void mixVoice(const Patch& patch, const NoteEvent& event, const Automation& automation,
               const std::vector<float>& pump, const VoiceBuffer& voice, double sampleRate, MixBuses& buses) {
     double panLeft = 1.0, panRight = 1.0;
-    equalPowerPan(spec.pan, panLeft, panRight);
+    equalPowerPan(patch.pan, panLeft, panRight);
     const double smoothing = 1.0 - std::exp(-1.0 / (kGainSmoothSeconds * sampleRate));
     const int64_t total = int64_t(buses.left.size());
-    const double level = spec.gain * event.velocity;
+    const double level = patch.gain * event.velocity;
     double automated = automation.gainAt(event.start);
     double target = automated;
     for (size_t i = 0; i < voice.frames(); ++i) {
@@ -30,14 +30,14 @@ void mixVoice(const InstrumentSpec& spec, const NoteEvent& event, const Automati
         if (t >= total) break;
         if (i % kGainInterval == 0) target = automation.gainAt(t);
         automated += (target - automated) * smoothing;
-        double gain = level * automated * (1.0 - spec.pump * pump[size_t(t)]);
+        double gain = level * automated * (1.0 - patch.pump * pump[size_t(t)]);
         double left = voice.left[i] * gain * panLeft;
         double right = voice.right[i] * gain * panRight;
         buses.left[size_t(t)] += float(left);
         buses.right[size_t(t)] += float(right);
         double mono = 0.5 * (left + right);
-        buses.reverbSend[size_t(t)] += float(mono * spec.reverb);
-        buses.delaySend[size_t(t)] += float(mono * spec.delay);
+        buses.reverbSend[size_t(t)] += float(mono * patch.reverb);
+        buses.delaySend[size_t(t)] += float(mono * patch.delay);
     }
 }
 
@@ -51,24 +51,24 @@ void renderEvents(const Score& score, const Arrangement& arrangement, const std:
     buses.reverbSend.assign(frames, 0.0f);
     buses.delaySend.assign(frames, 0.0f);
 
-    std::vector<InstrumentSpec> specs;
-    for (const Instrument& instrument : score.instruments) specs.push_back(resolveInstrument(instrument));
+    std::vector<Patch> patches;
+    for (const Instrument& instrument : score.instruments) patches.push_back(resolvePatch(instrument));
 
     VoiceBuffer voice;
     for (const NoteEvent& event : arrangement.events) {
         if (!enabled[size_t(event.instrument)]) continue;
-        const InstrumentSpec& spec = specs[size_t(event.instrument)];
+        const Patch& patch = patches[size_t(event.instrument)];
         const Automation& automation = arrangement.automation[size_t(event.instrument)];
         VoiceRequest request;
-        request.spec = &spec;
+        request.patch = &patch;
         request.automation = &automation;
         request.frequency = event.midi > 0.0 ? frequencyFromMidi(event.midi) : 0.0;
         request.start = event.start;
-        request.gateSeconds = double(event.length) / score.sampleRate * spec.gate;
+        request.gateSeconds = double(event.length) / score.sampleRate * patch.gate;
         request.sampleRate = score.sampleRate;
         request.seed = event.seed;
         renderVoice(request, voice);
-        mixVoice(spec, event, automation, arrangement.pump, voice, score.sampleRate, buses);
+        mixVoice(patch, event, automation, arrangement.pump, voice, score.sampleRate, buses);
     }
 }
 

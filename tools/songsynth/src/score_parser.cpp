@@ -2,7 +2,7 @@
 // are not keywords add steps to the pattern above them. Validation runs after the whole file.
 #include "score_parser.h"
 
-#include "instrument_spec.h"
+#include "patch.h"
 #include "pitch.h"
 
 #include <cerrno>

@@ -16,49 +16,49 @@ double centsToRatio(double cents) {
 }
 
 double noteLength(const VoiceRequest& request) {
-    return request.gateSeconds + request.spec->release;
+    return request.gateSeconds + request.patch->release;
 }
 
 } // namespace
 
 void renderBass(const VoiceRequest& request, VoiceBuffer& out) {
-    const InstrumentSpec& spec = *request.spec;
+    const Patch& patch = *request.patch;
     const double rate = request.sampleRate;
     const double f = request.frequency;
     Noise noise(request.seed);
     Oscillator sawA(noise.uniform()), sawB(noise.uniform()), sub;
     StateVariableFilter filter;
-    const double detune = centsToRatio(spec.detune);
-    const double driveNorm = std::tanh(spec.drive);
+    const double detune = centsToRatio(patch.detune);
+    const double driveNorm = std::tanh(patch.drive);
     out.reset(noteLength(request), rate);
     for (size_t i = 0; i < out.frames(); ++i) {
         double t = double(i) / rate;
         if (i % kControlInterval == 0) {
             double cutoff =
-                request.cutoffAt(int64_t(i)) * std::pow(2.0, spec.envmod * std::exp(-t / spec.decay));
-            filter.setup(cutoff, spec.resonance, rate);
+                request.cutoffAt(int64_t(i)) * std::pow(2.0, patch.envmod * std::exp(-t / patch.decay));
+            filter.setup(cutoff, patch.resonance, rate);
         }
         filter.process(0.55 * sawA.saw(f, rate) + 0.35 * sawB.saw(f * detune, rate));
         // The sub sine bypasses the filter so the low end stays steady while the top moves.
         double x = filter.low() + 0.6 * sub.sine(f, rate);
-        double amp = adsr(t, request.gateSeconds, spec.attack, 1.0, 1.0, spec.release);
-        out.setMono(i, std::tanh(spec.drive * x * amp) / driveNorm);
+        double amp = adsr(t, request.gateSeconds, patch.attack, 1.0, 1.0, patch.release);
+        out.setMono(i, std::tanh(patch.drive * x * amp) / driveNorm);
     }
 }
 
 void renderPad(const VoiceRequest& request, VoiceBuffer& out) {
-    const InstrumentSpec& spec = *request.spec;
+    const Patch& patch = *request.patch;
     const double rate = request.sampleRate;
-    const int voices = int(spec.voices);
+    const int voices = int(patch.voices);
     Noise noise(request.seed);
     std::vector<Oscillator> saws;
     std::vector<double> ratio, gainLeft, gainRight;
     for (int v = 0; v < voices; ++v) {
         double spread = voices > 1 ? 2.0 * v / (voices - 1) - 1.0 : 0.0;
         saws.emplace_back(noise.uniform());
-        ratio.push_back(centsToRatio(spec.detune * spread));
+        ratio.push_back(centsToRatio(patch.detune * spread));
         double l = 1.0, r = 1.0;
-        equalPowerPan(spec.width * spread, l, r);
+        equalPowerPan(patch.width * spread, l, r);
         gainLeft.push_back(l / std::sqrt(double(voices)));
         gainRight.push_back(r / std::sqrt(double(voices)));
     }
@@ -71,8 +71,8 @@ void renderPad(const VoiceRequest& request, VoiceBuffer& out) {
             double songTime = double(request.start + int64_t(i)) / rate;
             double cutoff =
                 request.cutoffAt(int64_t(i)) * (1.0 + 0.12 * std::sin(2.0 * M_PI * kPadDriftHz * songTime));
-            filterLeft.setup(cutoff, spec.resonance, rate);
-            filterRight.setup(cutoff, spec.resonance, rate);
+            filterLeft.setup(cutoff, patch.resonance, rate);
+            filterRight.setup(cutoff, patch.resonance, rate);
         }
         double left = 0.0, right = 0.0;
         for (int v = 0; v < voices; ++v) {
@@ -82,13 +82,13 @@ void renderPad(const VoiceRequest& request, VoiceBuffer& out) {
         }
         filterLeft.process(left);
         filterRight.process(right);
-        double amp = adsr(t, request.gateSeconds, spec.attack, 1.0, 1.0, spec.release);
+        double amp = adsr(t, request.gateSeconds, patch.attack, 1.0, 1.0, patch.release);
         out.set(i, filterLeft.low() * amp, filterRight.low() * amp);
     }
 }
 
 void renderPluck(const VoiceRequest& request, VoiceBuffer& out) {
-    const InstrumentSpec& spec = *request.spec;
+    const Patch& patch = *request.patch;
     const double rate = request.sampleRate;
     const double f = request.frequency;
     Noise noise(request.seed);
@@ -99,44 +99,45 @@ void renderPluck(const VoiceRequest& request, VoiceBuffer& out) {
         double t = double(i) / rate;
         if (i % kControlInterval == 0) {
             double cutoff =
-                request.cutoffAt(int64_t(i)) * std::pow(2.0, spec.envmod * std::exp(-t / spec.decay));
-            filter.setup(cutoff, spec.resonance, rate);
+                request.cutoffAt(int64_t(i)) * std::pow(2.0, patch.envmod * std::exp(-t / patch.decay));
+            filter.setup(cutoff, patch.resonance, rate);
         }
-        filter.process((1.0 - spec.square) * saw.saw(f, rate) + spec.square * square.square(f, rate));
-        double amp = adsr(t, request.gateSeconds, spec.attack, spec.decay * 3.0, spec.sustain, spec.release);
+        filter.process((1.0 - patch.square) * saw.saw(f, rate) + patch.square * square.square(f, rate));
+        double amp =
+            adsr(t, request.gateSeconds, patch.attack, patch.decay * 3.0, patch.sustain, patch.release);
         out.setMono(i, filter.low() * amp);
     }
 }
 
 void renderLead(const VoiceRequest& request, VoiceBuffer& out) {
-    const InstrumentSpec& spec = *request.spec;
+    const Patch& patch = *request.patch;
     const double rate = request.sampleRate;
     const double f = request.frequency;
     Noise noise(request.seed);
     Oscillator sawLeft(noise.uniform()), sawRight(noise.uniform()), sub(noise.uniform());
     StateVariableFilter filterLeft, filterRight;
-    const double up = centsToRatio(spec.detune), down = centsToRatio(-spec.detune);
+    const double up = centsToRatio(patch.detune), down = centsToRatio(-patch.detune);
     double panLl = 1.0, panLr = 1.0, panRl = 1.0, panRr = 1.0;
-    equalPowerPan(-spec.width, panLl, panLr);
-    equalPowerPan(spec.width, panRl, panRr);
+    equalPowerPan(-patch.width, panLl, panLr);
+    equalPowerPan(patch.width, panRl, panRr);
     out.reset(noteLength(request), rate);
     for (size_t i = 0; i < out.frames(); ++i) {
         double t = double(i) / rate;
         if (i % kControlInterval == 0) {
             double cutoff =
-                request.cutoffAt(int64_t(i)) * std::pow(2.0, spec.envmod * std::exp(-t / spec.decay));
-            filterLeft.setup(cutoff, spec.resonance, rate);
-            filterRight.setup(cutoff * 1.03, spec.resonance, rate);
+                request.cutoffAt(int64_t(i)) * std::pow(2.0, patch.envmod * std::exp(-t / patch.decay));
+            filterLeft.setup(cutoff, patch.resonance, rate);
+            filterRight.setup(cutoff * 1.03, patch.resonance, rate);
         }
         // Vibrato fades in after the attack so short notes stay straight.
-        double depth = spec.vibrato * std::clamp((t - 0.18) / 0.3, 0.0, 1.0);
+        double depth = patch.vibrato * std::clamp((t - 0.18) / 0.3, 0.0, 1.0);
         double bent = f * centsToRatio(depth * std::sin(2.0 * M_PI * kVibratoHz * t));
         double a = 0.5 * sawLeft.saw(bent * up, rate);
         double b = 0.5 * sawRight.saw(bent * down, rate);
-        double low = spec.square * 0.5 * sub.square(bent * 0.5, rate);
+        double low = patch.square * 0.5 * sub.square(bent * 0.5, rate);
         filterLeft.process(a * panLl + b * panRl + low);
         filterRight.process(a * panLr + b * panRr + low);
-        double amp = adsr(t, request.gateSeconds, spec.attack, spec.decay, spec.sustain, spec.release);
+        double amp = adsr(t, request.gateSeconds, patch.attack, patch.decay, patch.sustain, patch.release);
         out.set(i, filterLeft.low() * amp, filterRight.low() * amp);
     }
 }

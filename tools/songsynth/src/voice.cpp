@@ -12,7 +12,7 @@ void renderVoice(const VoiceRequest& request, VoiceBuffer& out) {
         {"pad", renderPad},     {"pluck", renderPluck}, {"lead", renderLead},
     };
     for (const auto& [kind, render] : renderers) {
-        if (request.spec->kind == kind) {
+        if (request.patch->kind == kind) {
             render(request, out);
             return;
         }

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "arrangement.h"
-#include "instrument_spec.h"
+#include "patch.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -13,7 +13,7 @@
 namespace songsynth {
 
 struct VoiceRequest {
-    const InstrumentSpec* spec = nullptr;
+    const Patch* patch = nullptr;
     const Automation* automation = nullptr;
     double frequency = 0.0;   // Hz; 0 for unpitched hits
     int64_t start = 0;        // absolute first sample, for automation
@@ -21,7 +21,7 @@ struct VoiceRequest {
     double sampleRate = 44100.0;
     uint64_t seed = 0;
 
-    double cutoffAt(int64_t offset) const { return automation->cutoffAt(start + offset, spec->cutoff); }
+    double cutoffAt(int64_t offset) const { return automation->cutoffAt(start + offset, patch->cutoff); }
 };
 
 // A voice's output from its first sample until it has fallen silent.

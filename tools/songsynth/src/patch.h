@@ -1,5 +1,5 @@
-// What each instrument kind is and the settings it takes, with the defaults a score may override.
-// Only names and numbers live here; the sound of each kind is in drums.cpp and tonal.cpp.
+// Instrument patches: what each kind is, the settings it takes and the defaults a score may
+// override. Only names and numbers live here; the sound of each kind is in drums.cpp and tonal.cpp.
 #pragma once
 
 #include "score.h"
@@ -11,7 +11,7 @@ namespace songsynth {
 
 // Every setting of every kind, resolved: the kind's defaults overlaid with the score's values.
 // Times are in seconds, cutoff in Hz, detune and vibrato in cents, envmod in octaves.
-struct InstrumentSpec {
+struct Patch {
     std::string kind;
     double gain = 0.5;
     double pan = 0.0; // -1 left .. 1 right
@@ -29,7 +29,7 @@ struct InstrumentSpec {
     double pump = 0.0;   // how far the sidechain ducks this instrument, 0..1
     double gate = 1.0;   // fraction of the written note length that is held
     double tie = 0.0;    // non-zero: abutting notes of one pitch join into one
-    double tone = 0.0;   // kind-specific pitch: kick end frequency, hat metal ratio
+    double tone = 0.0;   // pitch of the one-shots: kick and snare Hz, hat and crash partial ratio
     double drive = 1.0;  // saturation amount, 1 = gentle
     double width = 0.0;  // stereo spread of detuned voices, 0..1
     double square = 0.0; // square-wave share (pluck) or sub-octave square (lead)
@@ -41,6 +41,6 @@ bool isPitchedKind(const std::string& kind);
 bool isKnownInstrumentParam(const std::string& name);
 const std::vector<std::string>& knownKinds();
 
-InstrumentSpec resolveInstrument(const Instrument& instrument);
+Patch resolvePatch(const Instrument& instrument);
 
 } // namespace songsynth

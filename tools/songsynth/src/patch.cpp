@@ -1,6 +1,6 @@
-// Kind defaults and the resolution of an instrument's score settings into an InstrumentSpec.
+// Kind defaults and the resolution of an instrument's score settings into a Patch.
 // The defaults are a usable starting sound for each kind, so a score only writes what differs.
-#include "instrument_spec.h"
+#include "patch.h"
 
 #include <algorithm>
 #include <map>
@@ -78,19 +78,19 @@ const std::vector<std::string>& paramNames() {
     return names;
 }
 
-void applyParam(InstrumentSpec& spec, const std::string& name, double value) {
+void applyParam(Patch& patch, const std::string& name, double value) {
     std::map<std::string, double*> fields = {
-        {"gain", &spec.gain},       {"pan", &spec.pan},
-        {"attack", &spec.attack},   {"decay", &spec.decay},
-        {"sustain", &spec.sustain}, {"release", &spec.release},
-        {"cutoff", &spec.cutoff},   {"resonance", &spec.resonance},
-        {"envmod", &spec.envmod},   {"detune", &spec.detune},
-        {"voices", &spec.voices},   {"reverb", &spec.reverb},
-        {"delay", &spec.delay},     {"pump", &spec.pump},
-        {"gate", &spec.gate},       {"tie", &spec.tie},
-        {"tone", &spec.tone},       {"drive", &spec.drive},
-        {"width", &spec.width},     {"square", &spec.square},
-        {"vibrato", &spec.vibrato},
+        {"gain", &patch.gain},       {"pan", &patch.pan},
+        {"attack", &patch.attack},   {"decay", &patch.decay},
+        {"sustain", &patch.sustain}, {"release", &patch.release},
+        {"cutoff", &patch.cutoff},   {"resonance", &patch.resonance},
+        {"envmod", &patch.envmod},   {"detune", &patch.detune},
+        {"voices", &patch.voices},   {"reverb", &patch.reverb},
+        {"delay", &patch.delay},     {"pump", &patch.pump},
+        {"gate", &patch.gate},       {"tie", &patch.tie},
+        {"tone", &patch.tone},       {"drive", &patch.drive},
+        {"width", &patch.width},     {"square", &patch.square},
+        {"vibrato", &patch.vibrato},
     };
     auto it = fields.find(name);
     if (it != fields.end()) *it->second = value;
@@ -117,19 +117,19 @@ bool isKnownInstrumentParam(const std::string& name) {
     return std::find(names.begin(), names.end(), name) != names.end();
 }
 
-InstrumentSpec resolveInstrument(const Instrument& instrument) {
-    InstrumentSpec spec;
-    spec.kind = instrument.kind;
+Patch resolvePatch(const Instrument& instrument) {
+    Patch patch;
+    patch.kind = instrument.kind;
     auto defaults = kindDefaults().find(instrument.kind);
     if (defaults != kindDefaults().end()) {
-        for (const auto& [name, value] : defaults->second) applyParam(spec, name, value);
+        for (const auto& [name, value] : defaults->second) applyParam(patch, name, value);
     }
-    for (const auto& [name, value] : instrument.params) applyParam(spec, name, value);
-    spec.resonance = std::clamp(spec.resonance, 0.0, 0.95);
-    spec.voices = std::clamp(spec.voices, 1.0, 9.0);
-    spec.attack = std::max(spec.attack, 0.0015); // a shorter ramp would click
-    spec.release = std::max(spec.release, 0.004);
-    return spec;
+    for (const auto& [name, value] : instrument.params) applyParam(patch, name, value);
+    patch.resonance = std::clamp(patch.resonance, 0.0, 0.95);
+    patch.voices = std::clamp(patch.voices, 1.0, 9.0);
+    patch.attack = std::max(patch.attack, 0.0015); // a shorter ramp would click
+    patch.release = std::max(patch.release, 0.004);
+    return patch;
 }
 
 } // namespace songsynth

@@ -1,0 +1,163 @@
+// The metaball cube: five blobs melting into each other inside the unit cube of the "cube" mesh,
+// found by sphere tracing from the fragment's point on the cube's front face (object space) with a
+// fixed budget of 40 steps and an early exit when the ray leaves the cube. A hit shows the logo
+// picture of "colorbuffer" refracted through the blob (with a little colour fringing), the show's
+// sky reflected on its skin and a neon rim; where the logo ("depthbuffer", same camera) is nearer
+// than the blob, the blob gives way and the logo shows. The cube's edges glow faintly. The blobs
+// drift with "p_time" and swell on the beat ("p_beat"). Tunables come from material "meatballs".
+#include "include/common.glsl"
+#include "include/neon_sky.glsl"
+
+uniform float p_time;
+uniform float p_beat;
+
+#ifdef VERTEX
+layout(location = 0) in vec4 position;
+out vec3 vObjectPos;
+flat out vec3 vObjectEye;
+
+void main() {
+    vObjectPos = position.xyz;
+    vObjectEye = (modelViewInverseMatrix * vec4(0.0, 0.0, 0.0, 1.0)).xyz;
+    gl_Position = modelViewProjectionMatrix * vec4(position.xyz, 1.0);
+}
+#endif
+
+#ifdef FRAGMENT
+in vec3 vObjectPos;
+flat in vec3 vObjectEye;
+layout(location = 0) out vec4 fragColor;
+
+uniform sampler2D colorbuffer;
+uniform sampler2D depthbuffer;
+
+uniform vec3 glassTint;
+uniform vec3 rimColor;
+uniform vec3 edgeColor;
+uniform float ballRadius;   // object units (the cube spans -1..1)
+uniform float blendRadius;  // how far apart blobs start to melt together
+uniform float drift;        // blob movement speed
+uniform float beatSwell;    // relative radius gain on the beat
+uniform float refraction;   // picture offset per unit of normal, in screen fractions
+uniform float fringe;       // extra offset of red and blue against green
+uniform float edgeWidth;    // object units
+
+const int kBalls = 5;
+const int kMaxSteps = 40;
+const float kHitDistance = 0.002;
+
+// Filled once per fragment, read by every field evaluation.
+vec3 ballCentre[kBalls];
+float ballSize[kBalls];
+
+float beatPulse(float beat) {
+    return exp(-5.0 * fract(max(beat, 0.0)));
+}
+
+void placeBalls() {
+    float t = p_time * drift;
+    float swell = 1.0 + beatSwell * beatPulse(p_beat);
+    for (int k = 0; k < kBalls; ++k) {
+        float f = float(k);
+        ballCentre[k] = 0.5 * vec3(sin(t * (0.7 + 0.13 * f) + f * 1.7), sin(t * (0.9 - 0.11 * f) + f * 2.9),
+                                   cos(t * (0.6 + 0.17 * f) + f * 0.8));
+        ballSize[k] = ballRadius * (0.7 + 0.12 * f) * swell;
+    }
+}
+
+// Polynomial smooth minimum: blends two distances over `k`.
+float smoothMin(float a, float b, float k) {
+    float h = clamp(0.5 + 0.5 * (b - a) / k, 0.0, 1.0);
+    return mix(b, a, h) - k * h * (1.0 - h);
+}
+
+float field(vec3 p) {
+    float d = length(p - ballCentre[0]) - ballSize[0];
+    for (int k = 1; k < kBalls; ++k) d = smoothMin(d, length(p - ballCentre[k]) - ballSize[k], blendRadius);
+    return d;
+}
+
+vec3 fieldNormal(vec3 p) {
+    const vec2 e = vec2(1.0, -1.0) * 0.0017;
+    return normalize(e.xyy * field(p + e.xyy) + e.yyx * field(p + e.yyx) + e.yxy * field(p + e.yxy) +
+                     e.xxx * field(p + e.xxx));
+}
+
+// Distance along `rd` from `ro` (inside or on the cube) to where the ray leaves the cube.
+float exitDistance(vec3 ro, vec3 rd) {
+    vec3 inverse = 1.0 / rd;
+    vec3 far = max((-1.0 - ro) * inverse, (1.0 - ro) * inverse);
+    return min(min(far.x, far.y), far.z);
+}
+
+float windowDepth(vec3 objectPoint) {
+    vec4 clip = modelViewProjectionMatrix * vec4(objectPoint, 1.0);
+    return clip.z / clip.w * 0.5 + 0.5;
+}
+
+// 1 on the cube's edges (two coordinates at +-1), 0 away from them.
+float edgeLine(vec3 p) {
+    vec3 a = abs(p);
+    float largest = max(max(a.x, a.y), a.z);
+    float second = a.x + a.y + a.z - largest - min(min(a.x, a.y), a.z);
+    float gap = 1.0 - second;
+    return 1.0 - smoothstep(edgeWidth, edgeWidth + max(fwidth(gap), 1e-4), gap);
+}
+
+vec3 shadeBlob(vec3 p, vec2 screenUv) {
+    vec3 n = normalize(normalMatrix * fieldNormal(p));
+    vec3 v = normalize(-(modelViewMatrix * vec4(p, 1.0)).xyz);
+    float facing = max(dot(n, v), 0.0);
+    mat3 toWorld = mat3(viewInverseMatrix);
+    float pulse = beatPulse(p_beat);
+
+    // The logo picture bent by the blob's skin; the sky fills in where the picture is empty.
+    vec2 offset = n.xy * refraction * (1.0 - 0.5 * facing);
+    vec4 green = texture(colorbuffer, screenUv - offset);
+    float red = texture(colorbuffer, screenUv - offset * (1.0 + fringe)).r;
+    float blue = texture(colorbuffer, screenUv - offset * (1.0 - fringe)).b;
+    vec3 picture = vec3(red, green.g, blue);
+    vec3 bent = normalize(toWorld * refract(-v, n, 0.75));
+    vec3 behind = mix(neonSky(bent, pulse) * 0.7, picture, green.a) * glassTint;
+
+    vec3 mirrored = neonSky(normalize(toWorld * reflect(-v, n)), pulse);
+    float reflectance = 0.04 + 0.96 * pow(1.0 - facing, 5.0);
+    vec3 h = normalize(normalize(vec3(-0.4, 0.8, 0.45)) + v);
+    vec3 highlight = vec3(1.4, 1.3, 1.2) * pow(max(dot(n, h), 0.0), 120.0) * 3.0;
+    vec3 rim = rimColor * pow(1.0 - facing, 3.0) * (1.0 + pulse);
+    return mix(behind, mirrored * 1.6, reflectance) + highlight + rim;
+}
+
+void main() {
+    vec2 screenUv = gl_FragCoord.xy / vec2(textureSize(colorbuffer, 0));
+    float logoDepth = texture(depthbuffer, screenUv).r;
+    float edge = edgeLine(vObjectPos); // before any branch: it takes screen-space derivatives
+    vec3 ro = vObjectPos;
+    vec3 rd = normalize(vObjectPos - vObjectEye);
+
+    placeBalls();
+    float tExit = exitDistance(ro, rd);
+    float t = 0.0;
+    bool hit = false;
+    for (int i = 0; i < kMaxSteps; ++i) {
+        float d = field(ro + rd * t);
+        if (d < kHitDistance) {
+            hit = true;
+            break;
+        }
+        t += d;
+        if (t > tExit) break;
+    }
+
+    if (hit) {
+        vec3 p = ro + rd * t;
+        if (logoDepth >= windowDepth(p)) {
+            fragColor = vec4(shadeBlob(p, screenUv), 1.0);
+            return;
+        }
+    }
+    // No blob here (or the logo is nearer): only the cube's edges, where the logo does not cover them.
+    if (edge < 0.02 || logoDepth < gl_FragCoord.z) discard;
+    fragColor = vec4(edgeColor * edge * (1.0 + 0.5 * beatPulse(p_beat)), 1.0);
+}
+#endif

@@ -1,0 +1,41 @@
+// Marble pillars: pale stone with dark veins that wander up the shaft (value noise over the mesh's
+// u-around, v-up coordinates), dimly lit from above so the body stays dark, and a strong rim light,
+// cyan on the left edges and magenta on the right, that the bloom turns into a neon outline. A soft
+// flash on every beat ("p_beat"). Tunables come from material "pillar".
+#include "include/common.glsl"
+#include "include/scene_surface.glsl"
+#include "include/noise.glsl"
+
+#ifdef FRAGMENT
+uniform float p_beat;
+
+uniform vec3 stoneColor;
+uniform vec3 veinColor;
+uniform vec3 leftRimColor;
+uniform vec3 rightRimColor;
+uniform float veinScale;
+uniform float lightLevel;
+uniform float rimStrength;
+uniform float beatFlash;
+
+const vec3 kTopLight = vec3(0.2, 0.9, 0.35); // view space
+
+void main() {
+    vec3 n = viewNormal();
+    vec3 v = toEye();
+    float facing = max(dot(n, v), 0.0);
+
+    vec2 st = vUv * vec2(6.0, 3.0) * veinScale;
+    float warp = fbm2(st * 1.7);
+    float vein = 1.0 - smoothstep(0.0, 0.08, abs(sin((st.y + 2.5 * warp + 0.6 * st.x) * 3.0)));
+    vec3 albedo = mix(stoneColor * (0.85 + 0.3 * fbm2(st * 4.0)), veinColor, vein * 0.8);
+
+    float light = lightLevel * (0.25 + 0.75 * max(dot(n, normalize(kTopLight)), 0.0));
+    float nh = max(dot(n, normalize(normalize(kTopLight) + v)), 0.0);
+    vec3 c = albedo * light + vec3(0.35) * pow(nh, 40.0) * lightLevel;
+
+    float rim = pow(1.0 - facing, 3.0) * rimStrength * (1.0 + beatFlash * beatPulse(p_beat));
+    c += mix(leftRimColor, rightRimColor, smoothstep(-0.3, 0.3, n.x)) * rim;
+    fragColor = vec4(c, 1.0);
+}
+#endif

@@ -1,0 +1,78 @@
+// Scene "kasaus": the whole tree, then the swarm. The swarm's draw bypasses the renderer, so the
+// recorder cannot see it; a primitives-generated query can. Restarted at every recorded draw, the
+// query's last interval holds the tree's last draw and everything after it: exactly one more draw of
+// the 10000-quad "quad_bunch" (20000 triangles) shows up there and nowhere else. The GL state after
+// the scene shows who drew last: program "kasaus", unit 5 active with "bugs" and "tex" = 5.
+#include "scene_test_support.h"
+
+#include "assets/texture.h"
+
+namespace {
+
+using scenetest::SceneTest;
+
+constexpr GLuint kSwarmTriangles = 20000;
+
+class KasausTest : public SceneTest {
+protected:
+    void SetUp() override {
+        SceneTest::SetUp();
+        glGenQueries(1, &query);
+        params["num_branch"] = 3.0f;
+        params["tree_scale"] = 1.0f;
+        params["totalscale"] = 1.0f;
+        params["star_count"] = 50.0f;
+        params["camz"] = 14.0f;
+    }
+
+    void TearDown() override {
+        glDeleteQueries(1, &query);
+        SceneTest::TearDown();
+    }
+
+    // Runs `scene`, counting the primitives generated from its last recorded draw to its end.
+    GLuint primitivesFromLastRecordedDraw(void (*scene)(ParamMap&, float, float)) {
+        bool counting = false;
+        Canvaso::setDrawRecorder([&](const Canvaso::DrawRecord& record) {
+            draws.push_back(
+                scenetest::Draw{record.model, record.material, record.top, record.instances, 0.0f});
+            if (counting) glEndQuery(GL_PRIMITIVES_GENERATED);
+            glBeginQuery(GL_PRIMITIVES_GENERATED, query);
+            counting = true;
+        });
+        scene(params, 0.0f, 1.0f);
+        EXPECT_TRUE(counting);
+        glEndQuery(GL_PRIMITIVES_GENERATED);
+        GLuint primitives = 0;
+        glGetQueryObjectuiv(query, GL_QUERY_RESULT, &primitives);
+        return primitives;
+    }
+
+    GLuint query = 0;
+};
+
+TEST_F(KasausTest, SwarmIsOneQuadBunchDrawAfterTheWholeTree) {
+    const GLuint treeTail = primitivesFromLastRecordedDraw(sceneTree);
+    const std::vector<std::string> treeRuns = drawRuns();
+    draws.clear();
+    const GLuint kasausTail = primitivesFromLastRecordedDraw(sceneKasaus);
+    EXPECT_EQ(drawRuns(), treeRuns); // the tree, draw for draw, and nothing through the renderer after it
+    EXPECT_EQ(kasausTail, treeTail + kSwarmTriangles);
+    EXPECT_EQ(GLuint(assets::meshes.find("quad_bunch")->elementCount()), 3 * kSwarmTriangles);
+}
+
+TEST_F(KasausTest, SwarmLeavesItsProgramAndSpriteBound) {
+    sceneKasaus(params, 0.0f, 1.0f);
+    GLint program = 0, activeUnit = 0, boundTexture = 0, sampler = -1;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+    glGetIntegerv(GL_ACTIVE_TEXTURE, &activeUnit);
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &boundTexture);
+    const Shader* kasaus = assets::shaders.find("kasaus");
+    glGetUniformiv(kasaus->program->id, kasaus->uniformLocation("tex"), &sampler);
+    EXPECT_EQ(GLuint(program), kasaus->program->id);
+    EXPECT_EQ(activeUnit, GL_TEXTURE5);
+    EXPECT_EQ(GLuint(boundTexture), assets::textures.find("bugs")->id);
+    EXPECT_EQ(sampler, 5);
+}
+
+} // namespace

@@ -1,0 +1,401 @@
+// Scenes "raymarched", "fullscreen_effu", "mahal", "mahal_tunnel" and "final" on the real data and
+// the test window: each is called as the frame composition calls it, and its draws are recorded
+// where the pixels would not tell (instance counts, transforms, materials, per-copy uniforms).
+#include "assets/asset_map.h"
+#include "assets/shader.h"
+#include "demo/demo_init.h"
+#include "demo/demo_state.h"
+#include "demo/scenes.h"
+#include "platform/fsys.h"
+#include "render/camera.h"
+#include "render/canvaso.h"
+#include "render/fbo.h"
+#include "render/matrix_stack.h"
+#include "support/gl_window.h"
+#include "sync/scene.h"
+
+#include <cmath>
+#include <epoxy/gl.h>
+#include <glm/glm.hpp>
+#include <glm/gtc/matrix_transform.hpp>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+using SceneFunction = void (*)(ParamMap& params, float t, float one);
+
+// One recorded draw with the uniform the test watches, read from the program at the moment of the draw.
+struct SeenDraw {
+    Canvaso::DrawRecord record;
+    std::vector<float> watched;
+};
+
+class ScenesBTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        testgl::window();
+        previousRoot() = fsys::dataRoot;
+        fsys::dataRoot = MOK_SOURCE_DIR "/data/";
+        Canvaso::init(testgl::window());
+        assets::loadAll();
+        demoInit();
+    }
+
+    static void TearDownTestSuite() {
+        for (Fbo** fbo :
+             {&demo::sceneFbo, &demo::postFbo, &demo::bloomFbo1, &demo::bloomFbo2, &demo::encodeFbo}) {
+            delete *fbo;
+            *fbo = nullptr;
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        sceneTable.clear();
+        assets::clearAll();
+        Canvaso::cleanup();
+        fsys::dataRoot = previousRoot();
+    }
+
+    void SetUp() override {
+        Canvaso::params = &params;
+        params["camx"] = 0.0f;
+        params["camy"] = 2.0f;
+        params["camz"] = 10.0f;
+        params["t_height"] = 2.0f;
+        params["totalscale"] = 1.0f;
+        params["tree_scale"] = 1.0f;
+    }
+
+    void TearDown() override {
+        Canvaso::setDrawRecorder(nullptr);
+        Canvaso::params = nullptr;
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    }
+
+    // Records every draw; for draws with `material`, also reads `count` floats of uniform `uniform`.
+    void record(const std::string& material = "", const std::string& uniform = "", int count = 1) {
+        draws.clear();
+        Canvaso::setDrawRecorder([this, material, uniform, count](const Canvaso::DrawRecord& record) {
+            SeenDraw seen{record, {}};
+            if (!uniform.empty() && record.material == material) {
+                GLint program = 0;
+                glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+                seen.watched.assign(size_t(count), -1.0f);
+                glGetUniformfv(GLuint(program), glGetUniformLocation(GLuint(program), uniform.c_str()),
+                               seen.watched.data());
+            }
+            draws.push_back(seen);
+        });
+    }
+
+    // What the frame composition does around a scene: the cleared scene framebuffer, depth testing,
+    // back faces culled, one identity matrix on the stack.
+    void runScene(SceneFunction scene) {
+        demo::sceneFbo->bind(GL_FRAMEBUFFER);
+        demo::sceneFbo->setViewport();
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glEnable(GL_DEPTH_TEST);
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_BACK);
+        Canvaso::model->clear();
+        Canvaso::pushIdentity();
+        scene(params, params["t"], 1.0f);
+    }
+
+    std::vector<SeenDraw> drawsWith(const std::string& material, const std::string& model = "*") const {
+        std::vector<SeenDraw> found;
+        for (const SeenDraw& draw : draws)
+            if (draw.record.material == material && (model == "*" || draw.record.model == model))
+                found.push_back(draw);
+        return found;
+    }
+
+    // The model matrix of the one logo draw of the scene.
+    glm::mat4 logoTop(SceneFunction scene) {
+        record();
+        runScene(scene);
+        std::vector<SeenDraw> logo = drawsWith("gold");
+        EXPECT_EQ(logo.size(), 1u);
+        return logo.empty() ? glm::mat4(0.0f) : logo[0].record.top;
+    }
+
+    ParamMap params;
+    std::vector<SeenDraw> draws;
+
+private:
+    static std::string& previousRoot() {
+        static std::string root;
+        return root;
+    }
+};
+
+// Truncated toward zero, negatives count as none; a single streak still takes the line path.
+TEST_F(ScenesBTest, RaymarchedDrawsOneStreakPerWholeNumBranch) {
+    struct Case {
+        float numBranch;
+        int instances; // 0: no streak draw at all
+    };
+    for (const Case& c : {Case{0.0f, 0}, Case{-3.0f, 0}, Case{0.9f, 0}, Case{1.5f, 1}, Case{300.7f, 300}}) {
+        SCOPED_TRACE(c.numBranch);
+        params["num_branch"] = c.numBranch;
+        record();
+        runScene(sceneRaymarched);
+        std::vector<SeenDraw> streaks = drawsWith("starfield", "quad");
+        if (c.instances == 0) {
+            EXPECT_TRUE(streaks.empty());
+            continue;
+        }
+        ASSERT_EQ(streaks.size(), 1u);
+        EXPECT_EQ(streaks[0].record.instances, c.instances);
+        EXPECT_EQ(streaks[0].record.mode, GLenum(GL_LINES));
+    }
+}
+
+// On whole and half beats the wobble vanishes; a quarter beat adds all of "tun_rot". Both logo
+// scenes turn the same way.
+TEST_F(ScenesBTest, LogoWobbleFollowsTheBeat) {
+    struct Case {
+        float beat;
+        float turnWithoutWobble; // the "spin" that, with "tun_rot" 0, gives the same matrix
+    };
+    const float spin = 0.7f, tunRot = 0.4f;
+    for (SceneFunction scene : {sceneRaymarched, sceneFinal}) {
+        for (const Case& c :
+             {Case{0.0f, spin}, Case{0.5f, spin}, Case{3.0f, spin}, Case{0.25f, spin + tunRot}}) {
+            SCOPED_TRACE(c.beat);
+            params["spin2"] = 0.3f;
+            params["p_beat"] = c.beat;
+            params["spin"] = spin;
+            params["tun_rot"] = tunRot;
+            const glm::mat4 wobbling = logoTop(scene);
+            params["spin"] = c.turnWithoutWobble;
+            params["tun_rot"] = 0.0f;
+            EXPECT_EQ(wobbling, logoTop(scene));
+        }
+    }
+}
+
+// The cube turns with the logo, scaled by "tree_scale" on top, and reads the logo pass on units 5 and 6.
+TEST_F(ScenesBTest, RaymarchedCubeSamplesTheLogoPass) {
+    params["spin"] = 0.4f;
+    params["tree_scale"] = 0.5f;
+    record();
+    runScene(sceneRaymarched);
+    std::vector<SeenDraw> logo = drawsWith("gold", "mokvart");
+    std::vector<SeenDraw> cube = drawsWith("meatballs", "cube");
+    ASSERT_EQ(logo.size(), 1u);
+    ASSERT_EQ(cube.size(), 1u);
+    const glm::mat4 logoTurn =
+        glm::rotate(glm::scale(glm::mat4(1.0f), glm::vec3(0.7f)), 1.5707964f, glm::vec3(1.0f, 0.0f, 0.0f));
+    const glm::mat4 logoFrame = logo[0].record.top * glm::inverse(logoTurn);
+    for (int column = 0; column < 3; ++column)
+        for (int row = 0; row < 3; ++row)
+            EXPECT_NEAR(cube[0].record.top[column][row], 0.5f * logoFrame[column][row], 1e-5f);
+
+    const GLuint program = assets::shaders.find("meatballs")->program->id;
+    GLint colorUnit = -1, depthUnit = -1, bound = 0;
+    glGetUniformiv(program, glGetUniformLocation(program, "colorbuffer"), &colorUnit);
+    glGetUniformiv(program, glGetUniformLocation(program, "depthbuffer"), &depthUnit);
+    EXPECT_EQ(colorUnit, 5);
+    EXPECT_EQ(depthUnit, 6);
+    glActiveTexture(GL_TEXTURE5);
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    EXPECT_EQ(GLuint(bound), demo::postFbo->texture(0)->id);
+    glActiveTexture(GL_TEXTURE6);
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    EXPECT_EQ(GLuint(bound), demo::postFbo->texture(1)->id);
+    glActiveTexture(GL_TEXTURE0);
+}
+
+// Each donut after the first takes its own highlight colour, which survives to its draw.
+TEST_F(ScenesBTest, FullscreenDonutChainColours) {
+    params["num_branch"] = 4.0f;
+    record("donitsi", "specularColor", 4);
+    runScene(sceneFullscreenEffu);
+    std::vector<SeenDraw> donuts = drawsWith("donitsi", "donut");
+    ASSERT_EQ(donuts.size(), 5u) << "the first donut and four in the chain";
+    const float expected[4][3] = {
+        {0.13f, 0.6f, 0.63514f}, {0.63f, 0.8f, 0.63514f}, {0.13f, 0.0f, 0.63514f}, {0.63f, 0.2f, 0.63514f}};
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        const std::vector<float>& colour = donuts[size_t(i) + 1].watched;
+        EXPECT_FLOAT_EQ(colour[0], expected[i][2]);
+        EXPECT_NEAR(colour[1], expected[i][0], 1e-6f);
+        EXPECT_NEAR(colour[2], expected[i][1], 1e-6f);
+        EXPECT_FLOAT_EQ(colour[3], 1.0f);
+    }
+    EXPECT_EQ(drawsWith("pillar", "pylvas").size(), 4u);
+
+    params["num_branch"] = 0.9f;
+    record();
+    runScene(sceneFullscreenEffu);
+    EXPECT_EQ(drawsWith("donitsi", "donut").size(), 1u) << "only the first donut";
+}
+
+// 21 copies, the smallest first: copy i is s^i of full size and shifted by i * ("ovr_x", "ovr_y").
+// With s = 0 only the last, full-size copy at the origin has any area.
+TEST_F(ScenesBTest, EchoCopiesShrinkGeometrically) {
+    struct Case {
+        SceneFunction scene;
+        const char* shader;
+    };
+    for (const Case& c : {Case{sceneFullscreenEffu, "overlay"}, Case{sceneMahal, "overlay_hue"},
+                          Case{sceneMahalTunnel, "overlay_hue"}}) {
+        SCOPED_TRACE(c.shader);
+        for (float s : {0.0f, 0.5f}) {
+            SCOPED_TRACE(s);
+            params["tree_scale"] = s;
+            params["ovr_x"] = 0.125f;
+            params["ovr_y"] = -0.0625f;
+            record();
+            runScene(c.scene);
+            std::vector<SeenDraw> copies = drawsWith(c.shader);
+            ASSERT_EQ(copies.size(), 21u);
+            for (int i = 20; i >= 0; --i) {
+                const glm::mat4& top = copies[size_t(20 - i)].record.top;
+                const float size = i == 0 ? 1.0f : (s == 0.0f ? 0.0f : std::ldexp(1.0f, -i));
+                EXPECT_EQ(top[0][0], size) << "copy " << i;
+                EXPECT_EQ(top[1][1], size) << "copy " << i;
+                EXPECT_EQ(top[3][0], 0.125f * float(i)) << "copy " << i;
+                EXPECT_EQ(top[3][1], -0.0625f * float(i)) << "copy " << i;
+            }
+        }
+    }
+}
+
+// "mahal": half a turn for the smallest copy falling to none for the full-size one. "mahal_tunnel":
+// none for the smallest rising to 0.01 * "feed_hue" for the full-size one.
+TEST_F(ScenesBTest, EchoHueValues) {
+    auto huesOf = [this](SceneFunction scene) {
+        record("overlay_hue", "overlayHue");
+        runScene(scene);
+        std::vector<float> hues;
+        for (const SeenDraw& draw : drawsWith("overlay_hue")) hues.push_back(draw.watched[0]);
+        return hues;
+    };
+    std::vector<float> mahal = huesOf(sceneMahal);
+    ASSERT_EQ(mahal.size(), 21u);
+    for (int i = 20; i >= 0; --i)
+        EXPECT_EQ(mahal[size_t(20 - i)], float(double(float(i) / 20.0f) * 0.01 * 50.0)) << "copy " << i;
+    EXPECT_EQ(mahal.front(), 0.5f);
+    EXPECT_EQ(mahal.back(), 0.0f);
+
+    params["feed_hue"] = 100.0f;
+    std::vector<float> tunnel = huesOf(sceneMahalTunnel);
+    ASSERT_EQ(tunnel.size(), 21u);
+    EXPECT_EQ(tunnel.front(), 0.0f);
+    EXPECT_EQ(tunnel[10], 0.5f);
+    EXPECT_EQ(tunnel.back(), 1.0f);
+
+    params["feed_hue"] = 0.0f;
+    for (float hue : huesOf(sceneMahalTunnel)) EXPECT_EQ(hue, 0.0f);
+}
+
+TEST_F(ScenesBTest, FlipTruncatesTowardZeroToPickThePalaceMaterial) {
+    struct Case {
+        float flip;
+        const char* material;
+    };
+    for (const Case& c : {Case{0.0f, "mahal"}, Case{0.9f, "mahal"}, Case{-0.9f, "mahal"}, Case{1.0f, "glow"},
+                          Case{-1.0f, "glow"}, Case{2.5f, "glow"}}) {
+        SCOPED_TRACE(c.flip);
+        params["flip"] = c.flip;
+        record();
+        runScene(sceneMahal);
+        std::vector<SeenDraw> palace;
+        for (const SeenDraw& draw : draws)
+            if (draw.record.model == "tajmahal") palace.push_back(draw);
+        ASSERT_EQ(palace.size(), 1u);
+        EXPECT_EQ(palace[0].record.material, c.material);
+        EXPECT_EQ(drawsWith("glow", "cube").size(), 1u) << "the box always glows";
+    }
+}
+
+// Without "p_camshake" the camera aims at (0, "t_height", 0) whatever the beat; with it, the target
+// moves by the shake scaled with the eye's distance to that point.
+TEST_F(ScenesBTest, MahalCameraShake) {
+    params["camx"] = 3.0f;
+    params["camy"] = 20.0f;
+    params["camz"] = 60.0f;
+    params["t_height"] = 12.0f;
+    const glm::vec3 eye(3.0f, 20.0f, 60.0f);
+    auto aimAfterScene = [this] {
+        runScene(sceneMahal);
+        return Canvaso::sceneCamera->dir;
+    };
+    for (float beat : {0.0f, 1.3f, 17.75f}) {
+        params["p_beat"] = beat;
+        params["p_camshake"] = 0.0f;
+        const glm::vec3 aim = aimAfterScene();
+        const glm::vec3 expected = glm::normalize(glm::vec3(0.0f, 12.0f, 0.0f) - eye);
+        EXPECT_NEAR(glm::length(aim - expected), 0.0f, 1e-6f) << "beat " << beat;
+    }
+
+    const double b = 1.3;
+    params["p_beat"] = float(b);
+    params["p_camshake"] = 0.03f;
+    const float x =
+        float((std::pow(std::sin(4.0 * b) + 1.0, 1.5) - 0.5) * (0.2 * std::sin(1.4 * b) + 0.2)) * 0.03f;
+    const float y =
+        float((std::pow(std::sin(3.11 * b) + 1.0, 1.3) - 0.5) * (0.2 * std::cos(2.31 * b) + 0.2)) * 0.03f;
+    const float d = std::sqrt(8.0f * 8.0f + 3.0f * 3.0f + 60.0f * 60.0f);
+    const glm::vec3 target(y * d, 12.0f + x * d, std::sin(x) * d);
+    const glm::vec3 aim = aimAfterScene();
+    EXPECT_NEAR(glm::length(aim - glm::normalize(target - eye)), 0.0f, 1e-5f);
+    EXPECT_GT(glm::length(aim - glm::normalize(glm::vec3(0.0f, 12.0f, 0.0f) - eye)), 1e-3f);
+}
+
+// The five copies shrink by 0.2 each and climb by "moveup" in the frame of the copy before.
+TEST_F(ScenesBTest, TunnelStacksFiveShrinkingPalaces) {
+    params["moveup"] = 5.0f;
+    params["totalscale"] = 1.5f;
+    record();
+    runScene(sceneMahalTunnel);
+    std::vector<SeenDraw> palaces = drawsWith("mahal", "tajmahal");
+    ASSERT_EQ(palaces.size(), 5u);
+    float scale = 2.0f * 1.5f, height = 0.0f;
+    for (int k = 0; k < 5; ++k) {
+        SCOPED_TRACE(k);
+        const glm::mat4& top = palaces[size_t(k)].record.top;
+        EXPECT_NEAR(glm::length(glm::vec3(top[1])), scale, 1e-5f * scale);
+        EXPECT_NEAR(glm::length(glm::vec3(top[3])), height, 1e-4f);
+        height += scale * 5.0f;
+        scale *= 0.2f;
+    }
+}
+
+// A sky drawn with a bare program before any material was ever chosen (the show starting on
+// "mahal") draws instead of stopping the program.
+TEST_F(ScenesBTest, MahalRunsAsTheVeryFirstScene) {
+    Canvaso::material = nullptr;
+    Canvaso::materialDirty = true;
+    record();
+    runScene(sceneMahal);
+    ASSERT_FALSE(draws.empty());
+    EXPECT_EQ(draws[0].record.material, "sky");
+}
+
+// Every scene leaves a lit picture in the scene framebuffer, bound for drawing again.
+TEST_F(ScenesBTest, ScenesPaintTheSceneFramebuffer) {
+    params["camy"] = 20.0f;
+    params["camz"] = 70.0f;
+    params["t_height"] = 12.0f;
+    params["ovr_alpha"] = 1.0f;
+    params["num_branch"] = 200.0f;
+    for (SceneFunction scene :
+         {sceneRaymarched, sceneFullscreenEffu, sceneMahal, sceneMahalTunnel, sceneFinal}) {
+        runScene(scene);
+        GLint drawFramebuffer = 0;
+        glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawFramebuffer);
+        EXPECT_EQ(GLuint(drawFramebuffer), demo::sceneFbo->id);
+        demo::sceneFbo->bind(GL_READ_FRAMEBUFFER);
+        glReadBuffer(GL_COLOR_ATTACHMENT0);
+        const std::vector<uint8_t> pixels = testgl::readPixels(0, 0, 1280, 720);
+        double sum = 0.0;
+        for (size_t i = 0; i < pixels.size(); i += 4) sum += pixels[i] + pixels[i + 1] + pixels[i + 2];
+        EXPECT_GT(sum / (1280.0 * 720.0 * 3.0), 2.0) << "scene " << &scene;
+    }
+}
+
+} // namespace
