@@ -37,7 +37,8 @@ void main() {
     bool horizontal = vertical == 0;
     vec2 texel = 1.0 / vec2(textureSize(colorbuffer, 0));
     vec2 step = horizontal ? vec2(2.0 * texel.x, 0.0) : vec2(0.0, texel.y);
-    vec3 sum = tap(uv, horizontal) * kWeight0 + (tap(uv + step, horizontal) + tap(uv - step, horizontal)) * kWeight1 +
+    vec3 sum = tap(uv, horizontal) * kWeight0 +
+               (tap(uv + step, horizontal) + tap(uv - step, horizontal)) * kWeight1 +
                (tap(uv + 2.0 * step, horizontal) + tap(uv - 2.0 * step, horizontal)) * kWeight2 +
                (tap(uv + 3.0 * step, horizontal) + tap(uv - 3.0 * step, horizontal)) * kWeight3;
     fragColor = vec4(sum, 1.0); // opaque: the pass is drawn with blending on

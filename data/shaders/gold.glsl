@@ -1,6 +1,6 @@
 // Polished warm gold for the logo: gold reflectance (Schlick fresnel) of a made-up studio (a warm
-// soft box overhead, a cyan light on the left and a magenta one on the right, the show's sky round
-// the horizon), a sharp warm highlight that the bloom catches, and a bright sheen that sweeps across
+// floor and horizon strip, a soft box overhead, a cyan light on the left and a magenta one on the
+// right, the show's sky), a sharp warm highlight that the bloom catches, and a bright sheen that sweeps across
 // the surface once a bar ("p_beat"). Tunables come from material "gold".
 #include "include/common.glsl"
 #include "include/scene_surface.glsl"
@@ -11,6 +11,8 @@ uniform float p_beat;
 
 uniform vec3 goldColor;        // reflectance head-on
 uniform vec3 softBoxColor;
+uniform vec3 floorColor;
+uniform vec3 stripColor;
 uniform vec3 leftLightColor;
 uniform vec3 rightLightColor;
 uniform float skyAmount;       // how much of the sky the metal shows
@@ -22,13 +24,19 @@ const vec3 kLeftLight = vec3(-0.85, 0.25, 0.45);
 const vec3 kRightLight = vec3(0.85, 0.1, 0.5);
 const vec3 kKeyLight = vec3(-0.35, 0.8, 0.5); // view space
 
+// What the metal reflects: the show's sky (mostly its brightness), a warm floor, a long warm strip
+// just below the horizon that draws a highlight band across flat faces seen from above, a soft box
+// overhead and the two neon side lights.
 vec3 studio(vec3 r) {
-    float luma = dot(neonSky(r, 0.0), vec3(0.3333));
-    vec3 sky = mix(vec3(luma), neonSky(r, 0.0), 0.4) * skyAmount;
-    vec3 c = sky + softBoxColor * smoothstep(0.25, 0.85, r.y);
+    vec3 sky = neonSky(r, 0.0);
+    vec3 c = mix(vec3(dot(sky, vec3(0.3333))), sky, 0.4) * skyAmount;
+    c += floorColor * smoothstep(0.05, -0.5, r.y);
+    float strip = (r.y + 0.16) / 0.06;
+    c += stripColor * exp(-strip * strip);
+    c += softBoxColor * smoothstep(0.25, 0.85, r.y);
     c += leftLightColor * pow(max(dot(r, normalize(kLeftLight)), 0.0), 6.0);
     c += rightLightColor * pow(max(dot(r, normalize(kRightLight)), 0.0), 6.0);
-    return c + vec3(0.05, 0.035, 0.02);
+    return c;
 }
 
 void main() {

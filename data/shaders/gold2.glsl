@@ -1,7 +1,7 @@
 // Warm gold metal for large backdrops: gold reflectance (Schlick fresnel) of a made-up surround (dark
-// blue below, warm haze above, two soft light streaks), engraved panel lines around the ring and a
-// faint sheen that runs along them on the beat ("p_beat"). Kept dim so what is drawn over it reads.
-// Tunables come from material "gold2".
+// blue below, warm haze above, two soft light streaks), engraved panel lines around the ring, brushing
+// bands around the tube and a sheen along the lines on the beat ("p_beat"). Kept dim so what is
+// drawn over it reads. Tunables come from material "gold2".
 #include "include/common.glsl"
 #include "include/scene_surface.glsl"
 
@@ -13,6 +13,7 @@ uniform vec3 skyTop;
 uniform vec3 skyBottom;
 uniform vec3 streakColor;
 uniform float panelCount; // engraved lines around the ring
+uniform float brushCount; // brushing bands around the tube
 uniform float brightness;
 uniform float beatGlow;
 
@@ -25,7 +26,9 @@ void main() {
     vec3 surround = mix(skyBottom, skyTop, smoothstep(-0.6, 0.8, r.y));
     surround += streakColor * (pow(max(dot(r, normalize(vec3(-0.5, 0.6, 0.6))), 0.0), 24.0) +
                                0.6 * pow(max(dot(r, normalize(vec3(0.7, 0.2, 0.7))), 0.0), 60.0));
-    vec3 c = fresnel(goldColor, facing) * surround + goldColor * 0.03;
+    // Fine brushing across the tube breaks the reflection into bands, as on turned metal.
+    float brushing = 0.7 + 0.3 * sin(vUv.y * 2.0 * PI * brushCount);
+    vec3 c = fresnel(goldColor, facing) * surround * brushing + goldColor * 0.03;
 
     float line = smoothstep(0.46, 0.5, abs(fract(vUv.x * panelCount) - 0.5));
     float sheen = beatGlow * beatPulse(p_beat) * line;

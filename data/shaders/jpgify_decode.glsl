@@ -1,13 +1,13 @@
 // JPEG-style decode, the last pass into the window. With "p_jpeg" 0 it copies the clean picture
 // ("colorbuffer") exactly. Otherwise it finishes the 8x8 DCT of the encoded rows ("buffer") with
 // the vertical transform, quantises the coefficients with the standard JPEG tables at a quality
-// that falls from 50 through about 6 at |p_jpeg| 0.5 to 1 at |p_jpeg| 1, inverts both transforms and mixes the
-// result in quickly (fully from |p_jpeg| 0.125). Only the lowest four of the eight frequencies in
-// each direction are decoded: at the qualities this effect is for, the upper ones quantise to
-// nearly nothing, and dropping them is what makes the pass affordable on a software renderer.
-// A negative "p_jpeg" also corrupts a share of the blocks, new ones four times a beat: they show
-// a neighbour's coefficients with their colour pushed off, like a damaged file. Blocks cut by the
-// picture's edge stay clean.
+// that falls from 50 through about 6 at |p_jpeg| 0.5 to 1 at |p_jpeg| 1, inverts both transforms
+// and mixes the result in quickly (fully from |p_jpeg| 0.125). Only the lowest four of the eight
+// frequencies in each direction are decoded: at the qualities this effect is for, the upper ones
+// quantise to nearly nothing, and dropping them is what makes the pass affordable on a software
+// renderer. A negative "p_jpeg" also corrupts a share of the blocks, new ones four times a beat:
+// they show a neighbour's coefficients with their colour pushed off, like a damaged file. Blocks
+// cut by the picture's edge stay clean.
 #include "include/common.glsl"
 #include "include/fullscreen.glsl"
 #include "include/color.glsl"

@@ -1,8 +1,9 @@
 // The firefly swarm over the tree: 10000 quads of the "quad_bunch" mesh in one draw. Every vertex
-// carries its quad's index in the colour's alpha; a hash of it gives each firefly an orbit round the
-// tree (radius, speed, height, wobble), a flutter and a tint. "p_time" moves them, "p_beat" sends a
-// flash up through the swarm on every beat. The sprite is texture "bugs" on unit 5 ("tex").
-// Drawn without a material and with the view the tree's last draw left, so every constant lives here.
+// carries its quad's index in the colour's alpha; a hash of it gives each firefly an orbit round a
+// point ahead of the camera (radius, speed, height, wobble), a flutter and a tint. "p_time" moves
+// them, "p_beat" sends a flash up through the swarm on every beat. The sprite is texture "bugs" on
+// unit 5 ("tex"). Drawn without a material and with the view the tree's last draw left, so every
+// constant lives here.
 #include "include/common.glsl"
 #include "include/color.glsl"
 
@@ -10,13 +11,13 @@ uniform float p_time;
 uniform float p_beat;
 uniform sampler2D tex;
 
-const vec3 kSwarmCentre = vec3(0.0, 0.5, -8.0); // round the tree's trunk
-const float kInnerRadius = 2.0;
-const float kOuterRadius = 9.5;
+const float kCentreAhead = 11.0; // the swarm circles a point this far in front of the eye
+const float kInnerRadius = 1.5;
+const float kOuterRadius = 7.0;
 const float kLowest = -4.0;
-const float kHighest = 7.0;
-const float kSpriteHalfSize = 0.09; // world units
-const float kMaxHalfPixels = 14.0;  // near the eye they stop growing, which also bounds the fill cost
+const float kHighest = 4.5;
+const float kSpriteHalfSize = 0.07; // world units
+const float kMaxHalfPixels = 10.0;  // near the eye they stop growing, which also bounds the fill cost
 
 #ifdef VERTEX
 layout(location = 0) in vec4 position;
@@ -48,7 +49,12 @@ void main() {
     float flash = exp(-4.0 * fract(beat - (height - kLowest) * 0.03));
     radius *= 1.0 + 0.05 * exp(-5.0 * fract(beat));
 
-    vec3 world = kSwarmCentre + vec3(cos(angle) * radius, height, sin(angle) * radius);
+    // The view is whatever the tree drew last with, so the swarm centres itself where that camera
+    // looks; the orbits stay upright in the world.
+    vec3 eye = viewInverseMatrix[3].xyz;
+    vec3 forward = -viewInverseMatrix[2].xyz;
+    vec3 centre = eye + forward * kCentreAhead;
+    vec3 world = centre + vec3(cos(angle) * radius, height, sin(angle) * radius);
     world += 0.25 * vec3(sin(time * 1.3 + wobblePhase * 3.0), 0.0, cos(time * 1.1 + wobblePhase * 5.0));
     vec4 viewPos = viewMatrix * vec4(world, 1.0);
 
@@ -62,9 +68,9 @@ void main() {
     viewPos.xy += flutter * position.xy * halfSize;
     gl_Position = projectionMatrix * viewPos;
 
-    vec3 tint = bugHash(k, 8u) < 0.85 ? vec3(1.0, 0.85, 0.55) : vec3(0.45, 1.0, 0.95);
+    vec3 tint = bugHash(k, 8u) < 0.85 ? vec3(1.0, 0.7, 0.35) : vec3(0.4, 0.9, 1.0);
     vUv = texCoord;
-    vGlow = tint * (0.6 + 2.4 * flash);
+    vGlow = tint * (0.35 + 2.2 * flash);
 }
 #endif
 

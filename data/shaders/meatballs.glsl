@@ -111,14 +111,17 @@ vec3 shadeBlob(vec3 p, vec2 screenUv) {
     mat3 toWorld = mat3(viewInverseMatrix);
     float pulse = beatPulse(p_beat);
 
-    // The logo picture bent by the blob's skin; the sky fills in where the picture is empty.
+    // The logo picture bent by the blob's skin; the sky fills in where the picture is empty. Each
+    // channel is mixed by its own sample's coverage (the picture's empty parts hold a colour that must
+    // not leak into the fringes); explicit level 0 because this runs only where a blob was hit.
     vec2 offset = n.xy * refraction * (1.0 - 0.5 * facing);
-    vec4 green = texture(colorbuffer, screenUv - offset);
-    float red = texture(colorbuffer, screenUv - offset * (1.0 + fringe)).r;
-    float blue = texture(colorbuffer, screenUv - offset * (1.0 - fringe)).b;
-    vec3 picture = vec3(red, green.g, blue);
     vec3 bent = normalize(toWorld * refract(-v, n, 0.75));
-    vec3 behind = mix(neonSky(bent, pulse) * 0.7, picture, green.a) * glassTint;
+    vec3 sky = neonSky(bent, pulse);
+    vec4 redSample = textureLod(colorbuffer, screenUv - offset * (1.0 + fringe), 0.0);
+    vec4 greenSample = textureLod(colorbuffer, screenUv - offset, 0.0);
+    vec4 blueSample = textureLod(colorbuffer, screenUv - offset * (1.0 - fringe), 0.0);
+    vec3 behind = vec3(mix(sky.r, redSample.r, redSample.a), mix(sky.g, greenSample.g, greenSample.a),
+                       mix(sky.b, blueSample.b, blueSample.a)) * glassTint;
 
     vec3 mirrored = neonSky(normalize(toWorld * reflect(-v, n)), pulse);
     float reflectance = 0.04 + 0.96 * pow(1.0 - facing, 5.0);

@@ -1,8 +1,9 @@
 // Nebula layers: soft, colourful gas for additive drawing. The "nebula" model's vertex colour is the
 // density (white centre, black rim); value noise tears it into filaments as "p_neb_structs" goes from
 // 0 to 1, and "neb_color_offset" (set per layer by the nebula drawer) turns the hue, so stacked layers
-// differ in colour. Planes seen edge-on fade out, so the crossed planes never show as bright lines.
-// Palette and strength come from materials "nebula" to "nebula4", which all use this program.
+// differ in colour. Planes seen edge-on fade out, so the crossed planes never show as bright lines,
+// and clouds that would fill the picture fade and are skipped, which bounds the blending cost.
+// Palette, strength and cloud size come from materials "nebula" to "nebula4", all on this program.
 #include "include/common.glsl"
 #include "include/color.glsl"
 #include "include/noise.glsl"
@@ -19,6 +20,12 @@ uniform float hueTurnsPerOffset; // hue turns per unit of "neb_color_offset"
 uniform float structureScale;    // noise cells across one plane
 uniform float driftSpeed;        // noise drift, in cells per second
 uniform float beatGlow;
+uniform float puffScale;         // size of a cloud against the model
+
+const float kModelRadius = 2.83; // the corners of the model's planes, 2 along each axis
+// Coverage: the cloud's radius against half the picture height; 1 fills the picture top to bottom.
+const float kFadeStartCoverage = 1.0;
+const float kFadeEndCoverage = 1.8;
 
 #ifdef VERTEX
 layout(location = 0) in vec4 position;
@@ -30,12 +37,25 @@ out vec2 vUv;
 out float vDensity;
 out float vFacing;
 
+// A cloud the eye is inside, or that fills more than the picture, costs whole screens of blending
+// per plane and adds only a flat wash: such clouds fade out and, once gone, collapse to nothing so
+// they are not rasterised at all.
+float closeUpFade() {
+    vec3 centre = (modelViewMatrix * vec4(0.0, 0.0, 0.0, 1.0)).xyz;
+    float stretch = max(length(modelViewMatrix[0].xyz),
+                        max(length(modelViewMatrix[1].xyz), length(modelViewMatrix[2].xyz)));
+    float radius = kModelRadius * puffScale * stretch;
+    float coverage = radius / max(length(centre), 1e-4) * projectionMatrix[1][1];
+    return 1.0 - smoothstep(kFadeStartCoverage, kFadeEndCoverage, coverage);
+}
+
 void main() {
-    vec4 viewPos = modelViewMatrix * vec4(position.xyz, 1.0);
+    float fade = closeUpFade();
+    vec4 viewPos = modelViewMatrix * vec4(position.xyz * puffScale, 1.0);
     vUv = texCoord;
-    vDensity = color.r;
+    vDensity = color.r * fade;
     vFacing = abs(dot(normalize(normalMatrix * normal), normalize(-viewPos.xyz)));
-    gl_Position = projectionMatrix * viewPos;
+    gl_Position = fade > 0.0 ? projectionMatrix * viewPos : vec4(2.0, 2.0, 2.0, 1.0);
 }
 #endif
 
@@ -45,15 +65,20 @@ in float vDensity;
 in float vFacing;
 layout(location = 0) out vec4 fragColor;
 
+const float kBaseStructure = 0.35;
+
 void main() {
-    float d = vDensity * vDensity;
+    // A steep falloff keeps the rims dark; a little structure is always there, so even smooth gas
+    // has gaps the background shows through.
+    float d = vDensity * vDensity * vDensity;
+    if (d * intensity < 1.0 / 1024.0) discard; // the dark rims: nothing to add
     vec2 p = vUv * structureScale + vec2(neb_color_offset * 31.0, p_time * driftSpeed);
     float n = fbm2(p);
-    float torn = smoothstep(0.3, 0.8, n) * 2.4;
-    float structure = mix(1.0, torn, clamp(p_neb_structs, 0.0, 1.0));
+    float torn = smoothstep(0.35, 0.85, n) * 2.5;
+    float structure = mix(1.0, torn, clamp(kBaseStructure + p_neb_structs, 0.0, 1.0));
 
     vec3 c = mix(rimColor, coreColor, d);
-    c = max(rotateHue(c, neb_color_offset * hueTurnsPerOffset + (n - 0.5) * 0.2), vec3(0.0));
+    c = max(rotateHue(c, neb_color_offset * hueTurnsPerOffset + (n - 0.5) * 0.12), vec3(0.0));
 
     float edgeOn = smoothstep(0.05, 0.45, vFacing);
     float glow = 1.0 + beatGlow * exp(-4.0 * fract(max(p_beat, 0.0)));

@@ -1,5 +1,5 @@
 // Title cards and picture copies: the texture over the placed quad, its alpha scaled by
-// "overlayAlpha". "p_ovr_y_cut_size" (0 = whole image) cuts the card down to a horizontal band
+// "overlayAlpha". "p_ovr_y_cut_size" (0 = whole image; its sign is ignored) cuts the card to a band
 // around its middle: at 0.6 only the middle 40 % shows, at 1 nothing. The rows near the band's
 // edges slide sideways in slices and the edges glow, so sweeping the value from 1 to 0 opens the
 // card like a glitching letterbox. Nothing of the cut shows while the value is 0.

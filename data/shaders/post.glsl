@@ -62,9 +62,10 @@ void main() {
     // The screen textures are smooth or static enough to read unfiltered, which costs a quarter.
     ivec2 glassSize = textureSize(glassTex, 0);
     vec2 frame = vec2(textureSize(colorbuffer, 0));
-    ivec2 glassTexel = ivec2(uv * vec2(frame.x / frame.y, 1.0) * glassScale * vec2(glassSize)) & (glassSize - 1);
+    ivec2 glassTexel = ivec2(uv * vec2(frame.x / frame.y, 1.0) * glassScale * vec2(glassSize)) % glassSize;
     float glass = texelFetch(glassTex, glassTexel, 0).r;
-    float vignette = texelFetch(vingette, ivec2(uv * vec2(textureSize(vingette, 0))), 0).r;
+    ivec2 vignetteSize = textureSize(vingette, 0);
+    float vignette = texelFetch(vingette, min(ivec2(uv * vec2(vignetteSize)), vignetteSize - 1), 0).r;
 
     vec3 c = scene + mix(tight, wide, bloomWidth) * bloomStrength + wide * glass * glassStrength;
     c *= mix(1.0, vignette, vignetteStrength);

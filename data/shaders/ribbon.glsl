@@ -29,7 +29,9 @@ void main() {
     float ends = smoothstep(0.0, 0.06, vUv.x) * smoothstep(1.0, 0.94, vUv.x);
 
     vec3 tint = mix(colorA, colorB, 0.5 + 0.5 * sin(vUv.x * 4.0 * PI + p_time * 0.4));
-    float sparkle = glitter * step(0.97, hash12(floor(vec2(vUv.x * 700.0, vUv.y * 5.0)) + floor(p_time * 8.0)));
+    // Glitter: one cell in seventy lights up, new cells eight times a second.
+    vec2 glitterCell = floor(vec2(vUv.x * 1500.0, vUv.y * 12.0));
+    float sparkle = glitter * step(0.985, hash12(glitterCell + floor(p_time * 8.0)));
 
     float light = (0.1 * fringe + 0.55 * core + 1.8 * pulse * fringe) * (1.0 + beatGlow * beatPulse(p_beat));
     fragColor = vec4(tint * (light + sparkle * fringe) * intensity * ends, 1.0);

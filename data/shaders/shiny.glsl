@@ -32,7 +32,8 @@ void main() {
 
     float diffuseA = max(dot(n, normalize(kLightA)), 0.0);
     float diffuseB = max(dot(n, normalize(kLightB)), 0.0);
-    vec3 body = bodyColor * (0.35 + 0.65 * facing) + 0.12 * (lightColorA * diffuseA + lightColorB * diffuseB);
+    vec3 body = bodyColor * (0.35 + 0.65 * facing) +
+                0.2 * (lightColorA * diffuseA * diffuseA + lightColorB * diffuseB * diffuseB);
 
     vec3 specular = (lightColorA * highlight(n, v, kLightA) + lightColorB * highlight(n, v, kLightB)) *
                     specularStrength;

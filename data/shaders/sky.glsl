@@ -36,6 +36,7 @@ vec3 viewRay() {
 }
 
 float stars(vec3 dir) {
+    if (dir.y < 0.02) return 0.0;
     vec2 angles = vec2(atan(dir.z, dir.x), asin(clamp(dir.y, -1.0, 1.0))) * kStarCells;
     vec2 cell = floor(angles);
     float seed = hash12(cell);

@@ -58,7 +58,8 @@ void main() {
     clip.xy += offset * clip.w;
     gl_Position = clip;
 
-    float twinkle = 0.55 + 0.45 * sin(p_time * twinkleSpeed * (0.6 + starHash(id, 5u)) + 40.0 * starHash(id, 6u));
+    float twinklePhase = 40.0 * starHash(id, 6u);
+    float twinkle = 0.55 + 0.45 * sin(p_time * twinkleSpeed * (0.6 + starHash(id, 5u)) + twinklePhase);
     vColor = starColor(starHash(id, 7u)) * twinkle * brightness * (0.5 + sizeSeed);
 }
 #endif

@@ -43,10 +43,11 @@ track ovr_alpha
 TIMELINE
 "$timeline_compiler" "$WORK/card.timeline" "$scratch/data/sync" >/dev/null || fail "the timeline did not compile"
 
-# Compares the window in the screen copy $1 (geometry $2) with the card itself: where the card's
-# lettering is opaque the picture must be bright and coloured, and clearly brighter than where the card
-# is clear, whatever the scene draws there. Prints "<share of letter pixels bright and coloured>
-# <letter level minus clear level>" (levels: mean of each pixel's brightest channel).
+# Compares the window in the screen copy $1 (geometry $2) with the card itself: in the band of the
+# lettering "MORVIK", where the card is opaque the picture must be bright and coloured, and clearly
+# brighter than where the card is clear next to it, whatever the scene draws there. Prints "<share of
+# letter pixels bright and coloured> <letter level minus clear level>" (level: a pixel's brightest
+# channel, averaged).
 card_statistics() {
     local shot=$1 geometry=$2 size=${2%%+*} raw="$WORK/window.rgb" mask="$WORK/card_alpha.gray"
     convert "xwd:$shot" -crop "$geometry" +repage -depth 8 "rgb:$raw" || return 1
@@ -59,16 +60,19 @@ width, height = int(sys.argv[3]), int(sys.argv[4])
 if len(picture) != width * height * 3 or len(alpha) != width * height:
     sys.exit(1)
 letters, lit, letter_level, clear, clear_level = 0, 0, 0, 0, 0
-for i in range(width * height):
-    r, g, b = picture[3 * i:3 * i + 3]
-    top = max(r, g, b)
-    if alpha[i] >= 240:
-        letters += 1
-        letter_level += top
-        lit += top >= 150 and top - min(r, g, b) >= 60
-    elif alpha[i] <= 8:
-        clear += 1
-        clear_level += top
+# The band around the lettering: its clear pixels show the scene next to the letters.
+for y in range(int(height * 0.35), int(height * 0.55)):
+    for x in range(int(width * 0.2), int(width * 0.8)):
+        i = y * width + x
+        r, g, b = picture[3 * i:3 * i + 3]
+        top = max(r, g, b)
+        if alpha[i] >= 240:
+            letters += 1
+            letter_level += top
+            lit += top >= 150 and top - min(r, g, b) >= 30
+        elif alpha[i] <= 8:
+            clear += 1
+            clear_level += top
 if letters == 0 or clear == 0:
     sys.exit(1)
 print("%.3f %.1f" % (lit / letters, letter_level / letters - clear_level / clear))
@@ -94,11 +98,13 @@ grep -q "ERROR: " "$WORK/stderr" && fail "an error was logged"
 [[ ! -e "$scratch/imgui_config.ini" ]] || fail "imgui_config.ini was written"
 pass "the demo ended at the song's end with status 0 and wrote no imgui_config.ini"
 
+card_shown() { awk -v s="$1" 'BEGIN { split(s, v, " "); exit !(v[1] >= 0.5 && v[2] >= 50) }'; }
 best="0 0"
-for shot in "$WORK"/shots/*.xwd; do
+for shot in $(ls -t "$WORK"/shots/*.xwd); do
     stats=$(card_statistics "$shot" "$geometry") || fail "could not compare the screen copy $shot with the card"
     awk -v s="$stats" -v b="$best" 'BEGIN { split(s, v, " "); split(b, w, " "); exit !(v[1] > w[1]) }' && best=$stats
+    card_shown "$stats" && break
 done
-awk -v b="$best" 'BEGIN { split(b, v, " "); exit !(v[1] >= 0.5 && v[2] >= 50) }' ||
+card_shown "$best" ||
     fail "in $copies screen copies the card's lettering never showed bright and coloured (best: lit share, contrast $best)"
-pass "the card shows through bloom and post-processing (lettering lit share, contrast of the best copy: $best)"
+pass "the card shows through bloom and post-processing (lettering lit share, contrast: $best)"

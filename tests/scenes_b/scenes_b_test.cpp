@@ -141,7 +141,7 @@ TEST_F(ScenesBTest, RaymarchedDrawsOneStreakPerWholeNumBranch) {
         params["num_branch"] = c.numBranch;
         record();
         runScene(sceneRaymarched);
-        std::vector<SeenDraw> streaks = drawsWith("starfield", "quad");
+        std::vector<SeenDraw> streaks = drawsWith("starfield");
         if (c.instances == 0) {
             EXPECT_TRUE(streaks.empty());
             continue;

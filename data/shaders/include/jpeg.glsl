@@ -15,6 +15,7 @@ vec4 dctBasis(vec4 freq, vec4 x) {
     return scale * cos((2.0 * x + 1.0) * freq * (PI / 16.0));
 }
 
+// dctBasis's normalisation of frequencies 0..3.
 const vec4 kBasisScaleLow = vec4(0.35355339, 0.5, 0.5, 0.5);
 const vec4 kFirstFour = vec4(0.0, 1.0, 2.0, 3.0);
 const vec4 kLastFour = vec4(4.0, 5.0, 6.0, 7.0);

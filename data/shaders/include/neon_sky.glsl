@@ -13,6 +13,7 @@ const vec3 kSunDirection = vec3(0.0, 0.1, -0.995);
 const vec3 kSunTop = vec3(1.6, 1.0, 0.35);
 const vec3 kSunBottom = vec3(1.4, 0.12, 0.6);
 const float kSunRadius = 0.2; // radians
+const float kSunReach = 0.9492; // cos(1.6 * kSunRadius): where the halo ends
 
 // `pulse` (0..1) brightens the horizon, e.g. on the beat.
 vec3 neonSky(vec3 dir, float pulse) {
@@ -27,13 +28,14 @@ vec3 neonSky(vec3 dir, float pulse) {
     c += kSkyCyan * (0.9 + 0.6 * pulse) * exp(-abs(y) * 90.0);
 
     // The sun: a disc cut by horizontal gaps that widen towards its lower edge.
-    float fromCentre = acos(clamp(dot(dir, kSunDirection), -1.0, 1.0));
-    if (fromCentre < kSunRadius * 1.6) {
+    float towardsSun = dot(dir, kSunDirection);
+    if (towardsSun > kSunReach) {
+        float fromCentre = acos(min(towardsSun, 1.0));
         float height = (y - kSunDirection.y) / kSunRadius; // -1 bottom .. 1 top
         float stripe = step(0.95 - 0.5 * clamp(-height, 0.0, 1.0), fract(height * 5.0 + 0.25));
         float cut = height > 0.1 ? 1.0 : 1.0 - stripe;
         float disc = (1.0 - smoothstep(kSunRadius - 0.006, kSunRadius, fromCentre)) * cut;
-        float halo = exp(-max(fromCentre - kSunRadius, 0.0) * 18.0) * 0.25;
+        float halo = 0.3 * pow(smoothstep(kSunReach, 0.998, towardsSun), 3.0); // 0 at the reach
         vec3 sun = mix(kSunBottom, kSunTop, smoothstep(-1.0, 1.0, height));
         c = mix(c, sun, disc * step(0.0, y + 0.02)) + kSkyMagenta * halo;
     }
