@@ -7,6 +7,10 @@
 //   bench_frame --scene N|all [--size WxH]   scene N (or every scene) of the scene table, with the
 //                                            parameters the committed timeline gives a little way into
 //                                            the scene's first stretch; 1280x720 unless --size
+//   --passes                                 also the median time per program of the frame (the
+//                                            renderer's draw recorder finishes GL before each draw,
+//                                            which makes the frame itself a little slower), and as a
+//                                            multiple of a plain full-size copy pass timed alongside
 //
 // Run from anywhere: it works in the repository root, like the program. Needs a display (xvfb-run)
 // or SDL_VIDEODRIVER=offscreen.
@@ -32,6 +36,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -48,14 +53,132 @@ struct Options {
     bool sizeGiven = false;
     int scene = -1; // -1: the empty-scene frame
     bool allScenes = false;
+    bool passes = false;
 };
 
 struct FrameTimes {
     double medianMs = 0, fastestMs = 0, slowestMs = 0;
+    // With --passes: per program (or scene material), in order of first use, its median share of a frame.
+    std::vector<std::pair<std::string, double>> passMedianMs;
 };
 
+using Clock = std::chrono::steady_clock;
+
+static double millisecondsBetween(Clock::time_point start, Clock::time_point end) {
+    return std::chrono::duration<double, std::milli>(end - start).count();
+}
+
+static double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// Splits each frame at the renderer's draws: GL is finished before every draw, and the time since the
+// previous draw goes to that draw's program (its material for scene draws). The first slot holds the
+// scene framebuffer's clear and whatever the scene does before its first draw.
+class PassClock {
+public:
+    void startFrame() {
+        frameTotals.clear();
+        current = "clear + scene set-up";
+        mark = Clock::now();
+    }
+    void draw(const std::string& label) {
+        glFinish();
+        lap();
+        current = label;
+    }
+    void endFrame() {
+        lap();
+        for (const auto& [label, ms] : frameTotals) samples[label].push_back(ms);
+    }
+    std::vector<std::pair<std::string, double>> medians() const {
+        std::vector<std::pair<std::string, double>> result;
+        for (const std::string& label : order) result.emplace_back(label, median(samples.at(label)));
+        return result;
+    }
+
+private:
+    void lap() {
+        Clock::time_point now = Clock::now();
+        if (!samples.count(current) && !frameTotals.count(current)) order.push_back(current);
+        frameTotals[current] += millisecondsBetween(mark, now);
+        mark = now;
+    }
+    std::string current;
+    Clock::time_point mark;
+    std::map<std::string, double> frameTotals;
+    std::map<std::string, std::vector<double>> samples;
+    std::vector<std::string> order;
+};
+
+// The yardstick the passes are measured against: a plain copy drawn as the chain draws its passes
+// (the full-screen quad, blending on), into the post target at full size, the first bloom target at
+// half size and the window. Timed after every frame, so it shares the frame's machine load.
+struct CopyReference {
+    const char* label;
+    Fbo** target; // nullptr: the window
+    Fbo** source;
+    int shrink; // source texels per target pixel in each direction
+};
+static const CopyReference kCopyReferences[] = {
+    {"(reference) copy, full size", &demo::postFbo, &demo::sceneFbo, 1},
+    {"(reference) copy, half size", &demo::bloomFbo1, &demo::sceneFbo, 2},
+    {"(reference) copy, to the window", nullptr, &demo::postFbo, 1},
+};
+
+static GLuint compileCopyProgram() {
+    const char* vertex = "#version 330\nlayout(location = 0) in vec4 position;\n"
+                         "void main() { gl_Position = vec4(position.xy, 0.0, 1.0); }\n";
+    const char* fragment =
+        "#version 330\nuniform sampler2D source;\nuniform int shrink;\n"
+        "layout(location = 0) out vec4 fragColor;\n"
+        "void main() {\n"
+        "    fragColor = vec4(texelFetch(source, ivec2(gl_FragCoord.xy) * shrink, 0).rgb, 1.0);\n"
+        "}\n";
+    GLuint program = glCreateProgram();
+    for (auto [type, text] :
+         {std::pair<GLenum, const char*>{GL_VERTEX_SHADER, vertex}, {GL_FRAGMENT_SHADER, fragment}}) {
+        GLuint shader = glCreateShader(type);
+        glShaderSource(shader, 1, &text, nullptr);
+        glCompileShader(shader);
+        glAttachShader(program, shader);
+        glDeleteShader(shader);
+    }
+    glLinkProgram(program);
+    GLint linked = 0;
+    glGetProgramiv(program, GL_LINK_STATUS, &linked);
+    if (!linked) {
+        fprintf(stderr, "the copy program does not link\n");
+        exit(1);
+    }
+    return program;
+}
+
+static void timeCopyReferences(GLuint program, std::map<std::string, std::vector<double>>& samples) {
+    glUseProgram(program);
+    glUniform1i(glGetUniformLocation(program, "source"), 0);
+    glActiveTexture(GL_TEXTURE0);
+    for (const CopyReference& copy : kCopyReferences) {
+        if (copy.target) {
+            (*copy.target)->bind(GL_FRAMEBUFFER);
+            (*copy.target)->setViewport();
+        } else {
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            glViewport(0, 0, Window::instance->width(), Window::instance->height());
+        }
+        glBindTexture(GL_TEXTURE_2D, (*copy.source)->texture(0)->id);
+        glUniform1i(glGetUniformLocation(program, "shrink"), copy.shrink);
+        glFinish();
+        Clock::time_point start = Clock::now();
+        Canvaso::drawFullscreenQuad();
+        glFinish();
+        samples[copy.label].push_back(millisecondsBetween(start, Clock::now()));
+    }
+}
+
 static void usage() {
-    fprintf(stderr, "usage: bench_frame [--frames N] [--scene N|all] [--size WxH]\n");
+    fprintf(stderr, "usage: bench_frame [--frames N] [--scene N|all] [--size WxH] [--passes]\n");
     exit(2);
 }
 
@@ -71,6 +194,8 @@ static Options parseOptions(int argc, char** argv) {
                 options.allScenes = true;
             else
                 options.scene = atoi(argv[i]);
+        } else if (!strcmp(argv[i], "--passes")) {
+            options.passes = true;
         } else if (!strcmp(argv[i], "--size") && hasValue) {
             if (sscanf(argv[++i], "%dx%d", &options.width, &options.height) != 2) usage();
             options.sizeGiven = true;
@@ -116,31 +241,59 @@ public:
 };
 
 // Times `frames` frames after a few untimed ones; `beforeFrame` sets the parameters of each.
-static FrameTimes timeFrames(ParamMap& params, int frames, const std::function<void()>& beforeFrame) {
+static FrameTimes timeFrames(ParamMap& params, int frames, bool passes,
+                             const std::function<void()>& beforeFrame) {
     std::vector<double> times;
+    PassClock passClock;
+    std::map<std::string, std::vector<double>> copySamples;
+    GLuint copyProgram = passes ? compileCopyProgram() : 0;
+    bool timing = false;
+    if (passes)
+        Canvaso::setDrawRecorder([&](const Canvaso::DrawRecord& record) {
+            if (timing) passClock.draw(record.material);
+        });
     for (int frame = 0; frame < kWarmUpFrames + frames; ++frame) {
         beforeFrame();
-        auto start = std::chrono::steady_clock::now();
+        timing = frame >= kWarmUpFrames;
+        Clock::time_point start = Clock::now();
+        if (timing) passClock.startFrame();
         composeFrame(params);
         glFinish();
-        auto end = std::chrono::steady_clock::now();
-        if (frame >= kWarmUpFrames)
-            times.push_back(std::chrono::duration<double, std::milli>(end - start).count());
+        if (timing) passClock.endFrame();
+        Clock::time_point end = Clock::now();
+        if (timing) times.push_back(millisecondsBetween(start, end));
+        if (timing && passes) {
+            timing = false; // the copies are no part of the frame's passes
+            timeCopyReferences(copyProgram, copySamples);
+        }
     }
+    Canvaso::setDrawRecorder(nullptr);
     std::sort(times.begin(), times.end());
-    return {times[times.size() / 2], times.front(), times.back()};
+    FrameTimes result{times[times.size() / 2], times.front(), times.back(), {}};
+    if (passes) {
+        result.passMedianMs = passClock.medians();
+        for (const CopyReference& copy : kCopyReferences)
+            result.passMedianMs.emplace_back(copy.label, median(copySamples[copy.label]));
+        glDeleteProgram(copyProgram);
+    }
+    return result;
 }
 
 static void printTimes(const std::string& what, const FrameTimes& times, int frames) {
     printf("%-52s median %7.1f ms   (%d frames, fastest %.1f, slowest %.1f)\n", what.c_str(), times.medianMs,
            frames, times.fastestMs, times.slowestMs);
+    double copyMs = 0;
+    for (const auto& [label, ms] : times.passMedianMs)
+        if (label == kCopyReferences[0].label) copyMs = ms;
+    for (const auto& [label, ms] : times.passMedianMs)
+        printf("    %-48s %7.1f ms  %5.2fx copy\n", label.c_str(), ms, copyMs > 0 ? ms / copyMs : 0.0);
     fflush(stdout);
 }
 
 static void drawNothing(ParamMap&, float, float) {}
 
 // Empty scene with the first card fully opaque over it: the fixed cost of every frame.
-static void benchEmptyScene(ParamMap& params, int width, int height, int frames) {
+static void benchEmptyScene(ParamMap& params, int width, int height, int frames, bool passes) {
     DemoAtSize demo(width, height);
     sceneTable = {Scene{"empty", drawNothing}};
     for (auto& entry : params) entry.second = 0.0f;
@@ -150,7 +303,7 @@ static void benchEmptyScene(ParamMap& params, int width, int height, int frames)
         params["p_jpeg"] = jpeg;
         char label[96];
         snprintf(label, sizeof label, "empty scene + card, %dx%d, p_jpeg %g", width, height, double(jpeg));
-        printTimes(label, timeFrames(params, frames, [] {}), frames);
+        printTimes(label, timeFrames(params, frames, passes, [] {}), frames);
     }
 }
 
@@ -193,7 +346,8 @@ static void benchScenes(DemoPlayer& player, const Options& options) {
         char label[96];
         snprintf(label, sizeof label, "scene %zu \"%s\", %dx%d, row %.0f", scene,
                  sceneTable[scene].name.c_str(), options.width, options.height, row);
-        printTimes(label, timeFrames(player.params, options.frames, setParameters), options.frames);
+        printTimes(label, timeFrames(player.params, options.frames, options.passes, setParameters),
+                   options.frames);
     }
 }
 
@@ -215,10 +369,10 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (options.sizeGiven) {
-        benchEmptyScene(player.params, options.width, options.height, options.frames);
+        benchEmptyScene(player.params, options.width, options.height, options.frames, options.passes);
         return 0;
     }
-    benchEmptyScene(player.params, 1280, 720, options.frames);
-    benchEmptyScene(player.params, 1920, 1080, options.frames);
+    benchEmptyScene(player.params, 1280, 720, options.frames, options.passes);
+    benchEmptyScene(player.params, 1920, 1080, options.frames, options.passes);
     return 0;
 }

@@ -5,7 +5,6 @@
 // rim. Tunables come from material "mahal".
 #include "include/common.glsl"
 #include "include/scene_surface.glsl"
-#include "include/noise.glsl"
 #include "include/neon_sky.glsl"
 
 #ifdef FRAGMENT
@@ -30,19 +29,26 @@ void main() {
     vec3 worldNormal = normalize(toWorld * n);
     float gilded = smoothstep(0.35, 0.55, vColor.r - vColor.b);
 
-    // Marble.
-    float moon = max(dot(worldNormal, normalize(kMoon)), 0.0);
-    float sky = 0.5 + 0.5 * worldNormal.y;
-    vec3 lightIn = moonColor * moon + bounceColor * (1.0 - sky) + moonColor * 0.18 * sky;
-    float vein = fbm2(vWorldPos.xz * 0.9 + vec2(vWorldPos.y * 0.7, -vWorldPos.y * 0.4));
-    vec3 marble = vColor.rgb * (1.0 - veinStrength * smoothstep(0.55, 0.75, vein)) * lightIn * marbleLevel;
-    marble += rimColor * pow(1.0 - facing, 4.0) * rimStrength * (0.6 + 0.8 * beatPulse(p_beat));
-
-    // Gold.
-    vec3 r = normalize(toWorld * reflect(-v, n));
-    vec3 env = neonSky(r, 0.0) + moonColor * 0.8 * smoothstep(0.3, 0.9, r.y);
-    vec3 h = normalize(normalize(mat3(viewMatrix) * kMoon) + v);
-    vec3 gold = fresnel(goldColor, facing) * env * goldShine + goldColor * (0.08 + 2.0 * pow(max(dot(n, h), 0.0), 60.0));
+    // Each part is shaded only where it shows: trim and marble are large coherent areas.
+    vec3 marble = vec3(0.0);
+    if (gilded < 0.999) {
+        float moon = max(dot(worldNormal, normalize(kMoon)), 0.0);
+        float sky = 0.5 + 0.5 * worldNormal.y;
+        vec3 lightIn = moonColor * moon + bounceColor * (1.0 - sky) + moonColor * 0.18 * sky;
+        // Veins: two crossed sine waves that wander, far cheaper than noise over this much overdraw.
+        float wave = sin(dot(vWorldPos, vec3(0.9, 0.55, 0.7)) + 1.7 * sin(vWorldPos.y * 1.3 + vWorldPos.x * 0.4));
+        float vein = 1.0 - smoothstep(0.0, 0.12, abs(wave));
+        marble = vColor.rgb * (1.0 - veinStrength * vein) * lightIn * marbleLevel;
+        marble += rimColor * pow(1.0 - facing, 4.0) * rimStrength * (0.6 + 0.8 * beatPulse(p_beat));
+    }
+    vec3 gold = vec3(0.0);
+    if (gilded > 0.001) {
+        vec3 r = normalize(toWorld * reflect(-v, n));
+        vec3 env = neonSky(r, 0.0) + moonColor * 0.8 * smoothstep(0.3, 0.9, r.y);
+        vec3 h = normalize(normalize(mat3(viewMatrix) * kMoon) + v);
+        gold = fresnel(goldColor, facing) * env * goldShine +
+               goldColor * (0.08 + 2.0 * pow(max(dot(n, h), 0.0), 60.0));
+    }
 
     fragColor = vec4(mix(marble, gold, gilded), 1.0);
 }

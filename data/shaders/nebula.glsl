@@ -1,5 +1,5 @@
 // Nebula layers: soft, colourful gas for additive drawing. The "nebula" model's vertex colour is the
-// density (white centre, black rim); value noise tears it into filaments as "p_neb_structs" goes from
+// density (white centre, black rim); value noise tears it into clumps as "p_neb_structs" goes from
 // 0 to 1, and "neb_color_offset" (set per layer by the nebula drawer) turns the hue, so stacked layers
 // differ in colour. Planes seen edge-on fade out, so the crossed planes never show as bright lines,
 // and clouds that would fill the picture fade and are skipped, which bounds the blending cost.
@@ -24,8 +24,13 @@ uniform float puffScale;         // size of a cloud against the model
 
 const float kModelRadius = 2.83; // the corners of the model's planes, 2 along each axis
 // Coverage: the cloud's radius against half the picture height; 1 fills the picture top to bottom.
-const float kFadeStartCoverage = 1.0;
-const float kFadeEndCoverage = 1.8;
+const float kFadeStartCoverage = 0.8;
+const float kFadeEndCoverage = 1.5;
+
+// Where a point of a plane samples the structure noise: every layer elsewhere, drifting with time.
+vec2 structureCoordinate(vec2 uv) {
+    return uv * structureScale + vec2(neb_color_offset * 31.0, p_time * driftSpeed);
+}
 
 #ifdef VERTEX
 layout(location = 0) in vec4 position;
@@ -33,9 +38,9 @@ layout(location = 1) in vec4 color;
 layout(location = 2) in vec3 normal;
 layout(location = 3) in vec2 texCoord;
 
-out vec2 vUv;
 out float vDensity;
-out float vFacing;
+out vec3 vColor;
+out float vStructureNoise;
 
 // A cloud the eye is inside, or that fills more than the picture, costs whole screens of blending
 // per plane and adds only a flat wash: such clouds fade out and, once gone, collapse to nothing so
@@ -52,17 +57,29 @@ float closeUpFade() {
 void main() {
     float fade = closeUpFade();
     vec4 viewPos = modelViewMatrix * vec4(position.xyz * puffScale, 1.0);
-    vUv = texCoord;
     vDensity = color.r * fade;
-    vFacing = abs(dot(normalize(normalMatrix * normal), normalize(-viewPos.xyz)));
+    // The structure noise is sampled per vertex and interpolated: soft enough for gas, and per-pixel
+    // noise would double the cost of the thousands of blended pixels every layer covers.
+    vStructureNoise = valueNoise(structureCoordinate(texCoord));
+
+    // Everything but the density and the structure is the same across a small stretch of the
+    // cloud, so it is worked out per vertex: the layer's hue turn, strength, beat glow and the fade
+    // of planes seen edge-on.
+    float facing = abs(dot(normalize(normalMatrix * normal), normalize(-viewPos.xyz)));
+    float edgeOn = smoothstep(0.05, 0.45, facing);
+    float glow = 1.0 + beatGlow * exp(-4.0 * fract(max(p_beat, 0.0)));
+    vec3 tint = mix(rimColor, coreColor, color.r * color.r * color.r);
+    vColor = max(rotateHue(tint, neb_color_offset * hueTurnsPerOffset), vec3(0.0));
+    vColor *= intensity * glow * edgeOn;
+
     gl_Position = fade > 0.0 ? projectionMatrix * viewPos : vec4(2.0, 2.0, 2.0, 1.0);
 }
 #endif
 
 #ifdef FRAGMENT
-in vec2 vUv;
 in float vDensity;
-in float vFacing;
+in vec3 vColor;
+in float vStructureNoise;
 layout(location = 0) out vec4 fragColor;
 
 const float kBaseStructure = 0.35;
@@ -72,16 +89,8 @@ void main() {
     // has gaps the background shows through.
     float d = vDensity * vDensity * vDensity;
     if (d * intensity < 1.0 / 1024.0) discard; // the dark rims: nothing to add
-    vec2 p = vUv * structureScale + vec2(neb_color_offset * 31.0, p_time * driftSpeed);
-    float n = fbm2(p);
-    float torn = smoothstep(0.35, 0.85, n) * 2.5;
+    float torn = smoothstep(0.35, 0.85, vStructureNoise) * 2.5;
     float structure = mix(1.0, torn, clamp(kBaseStructure + p_neb_structs, 0.0, 1.0));
-
-    vec3 c = mix(rimColor, coreColor, d);
-    c = max(rotateHue(c, neb_color_offset * hueTurnsPerOffset + (n - 0.5) * 0.12), vec3(0.0));
-
-    float edgeOn = smoothstep(0.05, 0.45, vFacing);
-    float glow = 1.0 + beatGlow * exp(-4.0 * fract(max(p_beat, 0.0)));
-    fragColor = vec4(c * (d * structure * edgeOn * intensity * glow), 1.0);
+    fragColor = vec4(vColor * (d * structure), 1.0);
 }
 #endif

@@ -383,9 +383,15 @@ TEST_F(ScenesBTest, ScenesPaintTheSceneFramebuffer) {
     params["t_height"] = 12.0f;
     params["ovr_alpha"] = 1.0f;
     params["num_branch"] = 200.0f;
-    for (SceneFunction scene :
-         {sceneRaymarched, sceneFullscreenEffu, sceneMahal, sceneMahalTunnel, sceneFinal}) {
-        runScene(scene);
+    struct Case {
+        const char* name;
+        SceneFunction scene;
+    };
+    for (const Case& c :
+         {Case{"raymarched", sceneRaymarched}, Case{"fullscreen_effu", sceneFullscreenEffu},
+          Case{"mahal", sceneMahal}, Case{"mahal_tunnel", sceneMahalTunnel}, Case{"final", sceneFinal}}) {
+        SCOPED_TRACE(c.name);
+        runScene(c.scene);
         GLint drawFramebuffer = 0;
         glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawFramebuffer);
         EXPECT_EQ(GLuint(drawFramebuffer), demo::sceneFbo->id);
@@ -394,7 +400,7 @@ TEST_F(ScenesBTest, ScenesPaintTheSceneFramebuffer) {
         const std::vector<uint8_t> pixels = testgl::readPixels(0, 0, 1280, 720);
         double sum = 0.0;
         for (size_t i = 0; i < pixels.size(); i += 4) sum += pixels[i] + pixels[i + 1] + pixels[i + 2];
-        EXPECT_GT(sum / (1280.0 * 720.0 * 3.0), 2.0) << "scene " << &scene;
+        EXPECT_GT(sum / (1280.0 * 720.0 * 3.0), 2.0) << "mean channel value out of 255";
     }
 }
 

@@ -30,7 +30,7 @@ HALL_TOP = 7.5
 CORNICE = (0.12, 0.3)              # how far it juts out, how tall
 
 DRUM = (3.7, 7.8, 9.0)             # radius, bottom, top
-DOME_SEGMENTS = 48
+DOME_SEGMENTS = 32
 # Onion profile as (radius, height) control points, bottom to top.
 ONION = [(3.6, 9.0), (4.2, 9.5), (4.45, 10.4), (4.2, 11.4), (3.3, 12.3), (2.0, 13.0),
          (0.9, 13.5), (0.35, 13.85), (0.0, 14.1)]
@@ -39,8 +39,9 @@ FINIAL = [(0.0, 14.0), (0.2, 14.1), (0.24, 14.22), (0.11, 14.36), (0.17, 14.48),
 
 KIOSK_OFFSET = 4.1
 KIOSK = (0.9, 7.8, 8.9)
+KIOSK_SEGMENTS = 12
 MINARET_OFFSET = 10.0
-MINARET_SEGMENTS = 20
+MINARET_SEGMENTS = 12
 MINARET_BALCONIES = (4.6, 8.0, 11.0)
 
 
@@ -127,18 +128,18 @@ def build_main_dome(b):
     revolve(b, [(radius, bottom), (radius, top - 0.25)], DOME_SEGMENTS, MARBLE, smooth=False)
     revolve(b, [(radius, top - 0.25), (radius + 0.12, top - 0.2), (radius + 0.12, top),
                 (ONION[0][0], top)], DOME_SEGMENTS, GOLD, smooth=False)
-    dome(b, ONION, DOME_SEGMENTS, (0.0, 0.0), MARBLE, 6)
+    dome(b, ONION, DOME_SEGMENTS, (0.0, 0.0), MARBLE, 4)
     dome(b, FINIAL, 16, (0.0, 0.0), GOLD, 2)
 
 
 def build_kiosk(b, cx, cz):
     radius, bottom, top = KIOSK
     centre = (cx, cz)
-    revolve(b, [(radius, bottom), (radius, top)], 16, MARBLE, smooth=False, center=centre)
+    revolve(b, [(radius, bottom), (radius, top)], KIOSK_SEGMENTS, MARBLE, smooth=False, center=centre)
     revolve(b, [(radius, top), (radius + 0.1, top), (radius + 0.1, top + 0.12),
-                (radius * 0.95, top + 0.12)], 16, GOLD, smooth=False, center=centre)
+                (radius * 0.95, top + 0.12)], KIOSK_SEGMENTS, GOLD, smooth=False, center=centre)
     onion = scaled_profile(ONION, radius * 0.95 / ONION[0][0], 0.3, top + 0.12)
-    dome(b, onion, 16, centre, MARBLE, 3)
+    dome(b, onion, KIOSK_SEGMENTS, centre, MARBLE, 2)
     dome(b, scaled_profile(FINIAL, 0.5, 0.5, onion[-1][1] - 0.05), 8, centre, GOLD, 1)
 
 
@@ -162,7 +163,7 @@ def build_minaret(b, cx, cz):
     kiosk_top = y + 0.75
     revolve(b, [(r, y), (r, kiosk_top)], n, MARBLE, smooth=False, center=centre)
     onion = scaled_profile(ONION, r / ONION[0][0], 0.22, kiosk_top)
-    dome(b, onion, n, centre, MARBLE, 3)
+    dome(b, onion, n, centre, MARBLE, 2)
     dome(b, scaled_profile(FINIAL, 0.4, 0.4, onion[-1][1] - 0.04), 8, centre, GOLD, 1)
 
 

@@ -1,5 +1,5 @@
-// Cheap procedural noise for the scene programs: a sine-free hash and two-dimensional value noise
-// with a two-octave sum. Good enough for gas and flicker; not meant for anything that must tile.
+// Cheap procedural noise for the scene programs: a sine-free hash and two-dimensional value noise.
+// Good enough for gas and flicker; not meant for anything that must tile.
 
 // Uniformly spread in [0, 1) for any point; stable on every driver because it avoids sin().
 float hash12(vec2 p) {
@@ -20,7 +20,3 @@ float valueNoise(vec2 p) {
     return mix(mix(a, b, f.x), mix(c, d, f.x), f.y);
 }
 
-// Two octaves, in [0, 1).
-float fbm2(vec2 p) {
-    return 0.65 * valueNoise(p) + 0.35 * valueNoise(p * 2.03 + vec2(7.1, 3.7));
-}
