@@ -138,11 +138,16 @@ PY
 /usr/bin/python3 "$WORK/grab.py" "$audio_file" "$window" "$frames" "$MOK_PID" $bars ||
     fail "the frames could not be grabbed"
 
-# The demo ends by itself at the song's end.
-wait_mokvart_exit 60
-expect_status 0
-! grep -q "ERROR: " "$WORK/stderr" || fail "an error was logged"
-pass "the demo played to the song's end and ended with status 0"
+# The demo ends by itself at the song's end; a sheet that stops early ends it.
+last_bar=${bars##* }
+if ((last_bar >= 96)); then
+    wait_mokvart_exit 60
+    expect_status 0
+    ! grep -q "ERROR: " "$WORK/stderr" || fail "an error was logged"
+    pass "the demo played to the song's end and ended with status 0"
+else
+    stop_mokvart
+fi
 
 tiles=()
 for bar in $bars; do

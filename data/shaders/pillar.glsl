@@ -20,15 +20,20 @@ uniform float beatFlash;
 
 const vec3 kTopLight = vec3(0.2, 0.9, 0.35); // view space
 
+// Two octaves of value noise, in [0, 1).
+float marbleNoise(vec2 p) {
+    return 0.65 * valueNoise(p) + 0.35 * valueNoise(p * 2.03 + vec2(7.1, 3.7));
+}
+
 void main() {
     vec3 n = viewNormal();
     vec3 v = toEye();
     float facing = max(dot(n, v), 0.0);
 
     vec2 st = vUv * vec2(6.0, 3.0) * veinScale;
-    float warp = fbm2(st * 1.7);
+    float warp = marbleNoise(st * 1.7);
     float vein = 1.0 - smoothstep(0.0, 0.08, abs(sin((st.y + 2.5 * warp + 0.6 * st.x) * 3.0)));
-    vec3 albedo = mix(stoneColor * (0.85 + 0.3 * fbm2(st * 4.0)), veinColor, vein * 0.8);
+    vec3 albedo = mix(stoneColor * (0.85 + 0.3 * valueNoise(st * 4.0)), veinColor, vein * 0.8);
 
     float light = lightLevel * (0.25 + 0.75 * max(dot(n, normalize(kTopLight)), 0.0));
     float nh = max(dot(n, normalize(normalize(kTopLight) + v)), 0.0);
