@@ -7,19 +7,11 @@
 #include "assets/shader.h"
 #include "render/canvaso.h"
 
-#include <climits>
 #include <cstdint>
 #include <epoxy/gl.h>
 #include <glm/glm.hpp>
 
 static constexpr int kChainClouds = 15;
-
-// Truncates toward zero; values that do not fit an int (NaN too) give the most negative int, as the
-// processor's own conversion does, so a wild track value draws nothing instead of overflowing.
-static int truncateToInt(float value) {
-    if (!(value >= -2147483648.0f && value < 2147483648.0f)) return INT_MIN;
-    return int(value);
-}
 
 // Additive light without depth writes: every star and cloud layer adds to what is behind it.
 static void enableAdditiveLight() {
@@ -30,7 +22,7 @@ static void enableAdditiveLight() {
 
 void drawStars(ParamMap& params) {
     enableAdditiveLight();
-    const int count = truncateToInt(params["star_count"]);
+    const int count = truncateParam(params["star_count"]);
     Canvaso::useMaterial("stars");
     // No per-star data on this side: the program places instance k from k and the "p_" parameters.
     if (count > 0) Canvaso::drawMesh(&Canvaso::loadedMesh("quad", "drawStars"), count, GL_TRIANGLES);

@@ -15,15 +15,8 @@ const char* const kOverlayTextures[11] = {"morvik",    "title",   "mr_eye",   "t
 static constexpr const char* kOverlayProgram = "overlay";
 static constexpr const char* kUser = "drawOverlays";
 
-// Truncates toward zero; a value no int can hold (NaN too) becomes the most negative int, which hides
-// the card instead of being undefined.
-static int32_t truncateToInt(float value) {
-    if (!(value >= -2147483648.0f && value < 2147483648.0f)) return INT32_MIN;
-    return int32_t(value);
-}
-
 void drawOverlays(ParamMap& params) {
-    const int32_t index = truncateToInt(params["overlay"]);
+    const int32_t index = truncateParam(params["overlay"]);
     if (index < 0) return;
     if (index >= int32_t(std::size(kOverlayTextures))) return;
 

@@ -59,7 +59,7 @@ static void drawDonutChain(ParamMap& params) {
     Canvaso::drawModel("donut");
 
     Shader& donitsi = Canvaso::loadedShader(Canvaso::material->shaderName, "sceneFullscreenEffu");
-    int count = int(params["num_branch"]);
+    int count = truncateParam(params["num_branch"]);
     if (count < 0) count = 0;
     for (int i = 0; i < count; ++i) {
         Canvaso::scale(glm::vec3(0.5f, 0.5f, 0.5f));

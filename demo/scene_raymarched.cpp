@@ -41,7 +41,7 @@ static void drawSky(ParamMap& params) {
 
 // One line-drawn streak per instance; a negative or fractional count rounds toward no streak.
 static void drawStreaks(ParamMap& params) {
-    int count = int(params["num_branch"]);
+    int count = truncateParam(params["num_branch"]);
     if (count < 0) count = 0;
     if (count == 0) return;
     Canvaso::useMaterial("starfield");

@@ -8,19 +8,11 @@
 #include "platform/window.h"
 #include "render/canvaso.h"
 
-#include <climits>
 #include <epoxy/gl.h>
 #include <glm/glm.hpp>
 
 // Deeper trees cost 2^depth draws; 19 levels is already half a million diamonds.
 static constexpr int kMaxBranchDepth = 19;
-
-// Truncates toward zero; values that do not fit an int (NaN too) give the most negative int, as the
-// processor's own conversion does, so a wild track value draws no tree instead of overflowing.
-static int truncateToInt(float value) {
-    if (!(value >= -2147483648.0f && value < 2147483648.0f)) return INT_MIN;
-    return int(value);
-}
 
 static void setSceneCamera(glm::vec3 eye, float targetHeight) {
     Canvaso::perspective(60.0f, float(Window::instance->width()), float(Window::instance->height()), 0.1f,
@@ -74,7 +66,7 @@ void sceneTree(ParamMap& params, float, float) {
     const glm::vec3 cam(params["camx"], params["camy"], params["camz"]);
     setSceneCamera(cam, params["t_height"]);
 
-    const int depth = truncateToInt(params["num_branch"]);
+    const int depth = truncateParam(params["num_branch"]);
     if (depth >= 1 && depth <= kMaxBranchDepth) drawBranch(depth, depth, params["branch"]);
 
     Canvaso::rotate(-0.8f * params["spin"], 0.0f, 1.0f, 0.0f);

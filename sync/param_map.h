@@ -3,6 +3,7 @@
 // evaluates the sync track of that name.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <unordered_map>
 
@@ -10,3 +11,10 @@ using ParamMap = std::unordered_map<std::string, float>;
 
 // The player's map, published by the player's constructor.
 extern ParamMap* params;
+
+// A parameter used as a count or an index: truncated toward zero. A value no 32-bit int can hold
+// (NaN too) gives the most negative int, so a wild track value selects nothing instead of overflowing.
+inline int32_t truncateParam(float value) {
+    if (!(value >= -2147483648.0f && value < 2147483648.0f)) return INT32_MIN;
+    return int32_t(value);
+}

@@ -9,12 +9,17 @@
 #                          [--frames DIR] [--out OUT.png]
 #   tools/contact-sheet.sh --build build                  # remakes docs/contact-sheet.png
 #
+# --every (default 4) picks bars 0, BARS, ... 96; --bars names them; --frames keeps the full-size
+# frames. The run lasts the whole song and checks that the demo ends by itself with status 0; a list
+# that ends before bar 96 stops the program after its last frame instead.
+#
 # Timing: SDL's "disk" audio driver writes the mixed samples to a file at real-time pace, and the song
 # is the only thing it plays, so the song's first sample is the first non-zero one in that file and the
 # song position is the file's length since then (44.1 kHz, 16-bit stereo). The tile of a bar is the
-# first frame drawn wholly after the bar line (the second new picture after it), so cuts on the line
-# have happened; the log gives the song time each tile was drawn at, a frame's time at most after the
-# line. DIR (default: build) must hold: mokvart synctimeline window_request.
+# first frame drawn wholly after a quarter second past the bar line (the second new picture after
+# that moment): the cut on the line has happened, its flash has faded a little, and a scene's very
+# first frame (where parameters that no earlier scene read are still 0) is passed. The log gives the
+# song time each tile was drawn at. DIR (default: build) must hold: mokvart synctimeline window_request.
 set -euo pipefail
 
 repo=$(cd "$(dirname "$0")/.." && pwd)
@@ -33,7 +38,7 @@ while [[ $# -gt 0 ]]; do
     --frames) frames=$(realpath -m "$2") ;;
     --out) out=$(realpath -m "$2") ;;
     *)
-        sed -n '2,17p' "$0" | sed 's/^# \{0,1\}//' >&2
+        sed -n '2,22p' "$0" | sed 's/^# \{0,1\}//' >&2
         exit 2
         ;;
     esac
@@ -84,6 +89,7 @@ cat >"$WORK/grab.py" <<'PY'
 import array, os, subprocess, sys, time
 audio, window, frames, pid = sys.argv[1], sys.argv[2], sys.argv[3], int(sys.argv[4])
 bars = [int(b) for b in sys.argv[5:]]
+GRAB_AFTER_BAR_LINE = 0.25  # seconds
 BYTES_PER_SECOND = 44100 * 2 * 2
 SECONDS_PER_BAR = 60.0 / 128.0 * 4
 def alive():
@@ -112,10 +118,10 @@ def song_seconds():
     return (os.path.getsize(audio) - start) / BYTES_PER_SECOND
 def grab():
     return subprocess.run(["xwd", "-id", window, "-silent"], capture_output=True, check=True).stdout
-# The picture on screen at the bar line was started before it, and so was the one being drawn; the
-# one after that is the first whose song time is past the bar line (the grain makes every frame new).
+# The picture on screen at that moment was started before it, and so was the one being drawn; the one
+# after that is the first whose song time is past it (the grain makes every frame new).
 for bar in bars:
-    bar_line = bar * SECONDS_PER_BAR
+    bar_line = bar * SECONDS_PER_BAR + GRAB_AFTER_BAR_LINE
     while song_seconds() < bar_line:
         if not alive():
             sys.exit("the program ended before bar %d" % bar)
@@ -156,5 +162,7 @@ for bar in $bars; do
 done
 mkdir -p "$(dirname "$out")"
 montage "${tiles[@]}" -tile 5x -geometry 320x180+4+4 -background '#0a0a14' -fill '#d8d8e8' \
-    -font DejaVu-Sans -pointsize 14 -define png:exclude-chunks=date,time "$out"
+    -font DejaVu-Sans -pointsize 14 -depth 8 "$WORK/sheet.png"
+# A 256-colour palette keeps the sheet under a megabyte; the film grain defeats plain PNG compression.
+convert "$WORK/sheet.png" -colors 256 -define png:exclude-chunks=date,time "png8:$out"
 echo "$out"
