@@ -15,9 +15,7 @@
 
 static constexpr float kSecondSceneArgument = 1.0f;
 
-// The scene framebuffer, cleared to opaque black with its depth, with the state every scene may
-// assume: depth testing and back faces culled.
-static void bindClearedSceneTarget() {
+void beginSceneFrame() {
     demo::sceneFbo->bind(GL_FRAMEBUFFER);
     demo::sceneFbo->setViewport();
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
@@ -25,10 +23,7 @@ static void bindClearedSceneTarget() {
     glEnable(GL_DEPTH_TEST);
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
-}
-
-// Whatever the previous frame's scene left on the stack, this one starts from one identity.
-static void resetModelStack() {
+    // Whatever the previous frame's scene left on the stack, this one starts from one identity.
     Canvaso::model->clear();
     Canvaso::pushIdentity();
 }
@@ -38,8 +33,7 @@ void composeFrame(ParamMap& params) {
     const size_t index = selectSceneIndex(params["effect"], sceneTable.size());
     // A copy, so the call works on a record nothing can change under it.
     const Scene scene = sceneTable[index];
-    bindClearedSceneTarget();
-    resetModelStack();
+    beginSceneFrame();
     const float t = params["t"];
     scene.callback(params, t, kSecondSceneArgument);
     drawOverlays(params);

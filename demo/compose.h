@@ -7,3 +7,7 @@
 
 // Renders one frame from `params`; the picture ends up in the default framebuffer.
 void composeFrame(ParamMap& params);
+
+// The start every scene may assume: the scene framebuffer bound and cleared to opaque black with its
+// depth, depth testing on, back faces culled, one identity matrix on the renderer's stack.
+void beginSceneFrame();

@@ -54,6 +54,14 @@ void makeDemoFramebuffers(int width, int height) {
     replaceFbo(demo::encodeFbo, width, height, encodeFormats(width, height));
 }
 
+void destroyDemoFramebuffers() {
+    for (Fbo** fbo :
+         {&demo::sceneFbo, &demo::postFbo, &demo::bloomFbo1, &demo::bloomFbo2, &demo::encodeFbo}) {
+        delete *fbo;
+        *fbo = nullptr;
+    }
+}
+
 static void loadColorLuts() {
     delete demo::colorLut;
     demo::colorLut = new Texture(true, false, GL_RGBA, "colorlut.png");

@@ -9,3 +9,6 @@ void demoInit();
 // The scene, post, two bloom and encode framebuffers for a `width` x `height` picture (bloom at the
 // truncated half size), replacing and destroying any made before.
 void makeDemoFramebuffers(int width, int height);
+
+// Destroys all five demo framebuffers (the program itself keeps all but the scene one to the end).
+void destroyDemoFramebuffers();

@@ -9,7 +9,6 @@
 
 namespace {
 
-using demotest::deleteDemoFramebuffers;
 
 struct TextureLevel {
     GLint width = 0, height = 0, depth = 0, internalFormat = 0, minFilter = 0;
@@ -64,7 +63,7 @@ TEST(DemoFramebuffers, HaveTheirFormatsAndBloomAtTheTruncatedHalfSize) {
                           {{hw, hh, GL_R11F_G11F_B10F, GL_LINEAR_MIPMAP_LINEAR}});
         expectAttachments("encode", demo::encodeFbo, w, h, {{w, h, GL_RGBA32F, GL_LINEAR}});
     }
-    deleteDemoFramebuffers();
+    destroyDemoFramebuffers();
 }
 
 class DemoInitTest : public ::testing::Test {
@@ -77,7 +76,7 @@ protected:
         sceneTable.clear();
     }
     void TearDown() override {
-        deleteDemoFramebuffers();
+        destroyDemoFramebuffers();
         delete demo::colorLut;
         demo::colorLut = nullptr;
         demo::lutRegistry.clear();

@@ -13,6 +13,7 @@
 #include "platform/fsys.h"
 #include "render/canvaso.h"
 #include "render/fbo.h"
+#include "support/demo_world.h"
 #include "support/gl_window.h"
 #include "sync/scene.h"
 
@@ -22,14 +23,6 @@
 #include <vector>
 
 namespace demotest {
-
-inline void deleteDemoFramebuffers() {
-    for (Fbo** fbo :
-         {&demo::sceneFbo, &demo::postFbo, &demo::bloomFbo1, &demo::bloomFbo2, &demo::encodeFbo}) {
-        delete *fbo;
-        *fbo = nullptr;
-    }
-}
 
 // Reads the RGBA float pixel (x, y) of `fbo`'s first colour attachment.
 inline std::vector<float> readFloatPixel(Fbo& fbo, int x, int y) {
@@ -43,10 +36,7 @@ inline std::vector<float> readFloatPixel(Fbo& fbo, int x, int y) {
 class DemoFrameTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        testgl::window();
-        previousRoot() = fsys::dataRoot;
-        fsys::dataRoot = MOK_SOURCE_DIR "/data/";
-        Canvaso::init(testgl::window());
+        demoworld::begin();
         for (const char* name : {"bloom", "post", "jpgify_encode", "jpgify_decode", "overlay"})
             assets::shaders.add(std::make_unique<Shader>(std::string("shaders/") + name + ".glsl"), name);
         fsys::DataFile materialFile("materials/postprocess.mat");
@@ -57,13 +47,7 @@ protected:
         makeDemoFramebuffers(testgl::window().width(), testgl::window().height());
     }
 
-    static void TearDownTestSuite() {
-        deleteDemoFramebuffers();
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        assets::clearAll();
-        Canvaso::cleanup();
-        fsys::dataRoot = previousRoot();
-    }
+    static void TearDownTestSuite() { demoworld::end(); }
 
     void SetUp() override {
         Canvaso::params = &params;
@@ -86,10 +70,6 @@ protected:
     ParamMap params;
 
 private:
-    static std::string& previousRoot() {
-        static std::string root;
-        return root;
-    }
     std::vector<Scene> savedTable;
 };
 

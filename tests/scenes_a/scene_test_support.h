@@ -8,6 +8,7 @@
 #include "assets/material.h"
 #include "assets/mesh.h"
 #include "assets/shader.h"
+#include "demo/compose.h"
 #include "demo/demo_init.h"
 #include "demo/demo_state.h"
 #include "demo/scenes.h"
@@ -16,6 +17,7 @@
 #include "render/canvaso.h"
 #include "render/fbo.h"
 #include "render/matrix_stack.h"
+#include "support/demo_world.h"
 #include "support/gl_window.h"
 
 #include <glm/glm.hpp>
@@ -39,10 +41,7 @@ struct Draw {
 class SceneTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        testgl::window();
-        previousRoot() = fsys::dataRoot;
-        fsys::dataRoot = MOK_SOURCE_DIR "/data/";
-        Canvaso::init(testgl::window());
+        demoworld::begin();
         ASSERT_TRUE(assets::textures.load("bugs.png"));
         for (const char* shader :
              {"shiny", "nebula", "stars", "donitsi", "walls", "ribbon", "gold2", "kasaus"}) {
@@ -58,37 +57,16 @@ protected:
         prepareKasaus();
     }
 
-    static void TearDownTestSuite() {
-        for (Fbo** fbo :
-             {&demo::sceneFbo, &demo::postFbo, &demo::bloomFbo1, &demo::bloomFbo2, &demo::encodeFbo}) {
-            delete *fbo;
-            *fbo = nullptr;
-        }
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        assets::clearAll();
-        // The next suite loads the same files again; unchanged files would otherwise be skipped.
-        assets::textures.fileTimes.clear();
-        assets::materials.fileTimes.clear();
-        Canvaso::cleanup();
-        fsys::dataRoot = previousRoot();
-    }
+    static void TearDownTestSuite() { demoworld::end(); }
 
     // A frame as composition starts it: the scene framebuffer bound and cleared, depth testing and
     // back-face culling on, additive blending off, one identity matrix on the stack.
     void SetUp() override {
         Canvaso::params = &params;
         demo::frameParams = &params;
-        demo::sceneFbo->bind(GL_FRAMEBUFFER);
-        demo::sceneFbo->setViewport();
-        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        glEnable(GL_DEPTH_TEST);
-        glEnable(GL_CULL_FACE);
-        glCullFace(GL_BACK);
         glDisable(GL_BLEND);
         glDepthMask(GL_TRUE);
-        Canvaso::model->clear();
-        Canvaso::pushIdentity();
+        beginSceneFrame();
         Canvaso::setDrawRecorder([this](const Canvaso::DrawRecord& record) {
             draws.push_back(
                 Draw{record.model, record.material, record.top, record.instances, watchedValue()});
@@ -145,12 +123,6 @@ protected:
     ParamMap params;
     std::vector<Draw> draws;
     std::string watchedUniform;
-
-private:
-    static std::string& previousRoot() {
-        static std::string root;
-        return root;
-    }
 };
 
 inline glm::vec3 translationOf(const glm::mat4& m) {

@@ -3,6 +3,7 @@
 // where the pixels would not tell (instance counts, transforms, materials, per-copy uniforms).
 #include "assets/asset_map.h"
 #include "assets/shader.h"
+#include "demo/compose.h"
 #include "demo/demo_init.h"
 #include "demo/demo_state.h"
 #include "demo/scenes.h"
@@ -11,6 +12,7 @@
 #include "render/canvaso.h"
 #include "render/fbo.h"
 #include "render/matrix_stack.h"
+#include "support/demo_world.h"
 #include "support/gl_window.h"
 #include "sync/scene.h"
 
@@ -35,25 +37,14 @@ struct SeenDraw {
 class ScenesBTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        testgl::window();
-        previousRoot() = fsys::dataRoot;
-        fsys::dataRoot = MOK_SOURCE_DIR "/data/";
-        Canvaso::init(testgl::window());
+        demoworld::begin();
         assets::loadAll();
         demoInit();
     }
 
     static void TearDownTestSuite() {
-        for (Fbo** fbo :
-             {&demo::sceneFbo, &demo::postFbo, &demo::bloomFbo1, &demo::bloomFbo2, &demo::encodeFbo}) {
-            delete *fbo;
-            *fbo = nullptr;
-        }
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
         sceneTable.clear();
-        assets::clearAll();
-        Canvaso::cleanup();
-        fsys::dataRoot = previousRoot();
+        demoworld::end();
     }
 
     void SetUp() override {
@@ -91,15 +82,7 @@ protected:
     // What the frame composition does around a scene: the cleared scene framebuffer, depth testing,
     // back faces culled, one identity matrix on the stack.
     void runScene(SceneFunction scene) {
-        demo::sceneFbo->bind(GL_FRAMEBUFFER);
-        demo::sceneFbo->setViewport();
-        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        glEnable(GL_DEPTH_TEST);
-        glEnable(GL_CULL_FACE);
-        glCullFace(GL_BACK);
-        Canvaso::model->clear();
-        Canvaso::pushIdentity();
+        beginSceneFrame();
         scene(params, params["t"], 1.0f);
     }
 
@@ -122,12 +105,6 @@ protected:
 
     ParamMap params;
     std::vector<SeenDraw> draws;
-
-private:
-    static std::string& previousRoot() {
-        static std::string root;
-        return root;
-    }
 };
 
 // Truncated toward zero, negatives count as none; a single streak still takes the line path.
