@@ -295,8 +295,10 @@ def card_revision():
     cv = ik.Canvas(W, H)
     text = "MOKVART \u2014 final revision \u2014 2026"
     mask, offs = ik.text_mask(text, ik.SANS_BOLD, 64, tracking=0.06, with_offsets=True)
+    # Low in the frame: the last scene's logo turns in the middle.
+    cy = H * 0.8
     x0 = int(round(W / 2 - mask.shape[1] / 2))
-    m = ik.place_left(mask, cv.shape, x0, H / 2)
+    m = ik.place_left(mask, cv.shape, x0, cy)
     cols = colored_by_chars(offs, [((0, 7), GOLD), ((len(text) - 4, len(text)), GOLD)],
                             mask.shape[1], tint(CYAN, 0.8))
     colour = np.zeros((H, W, 3), np.float32)
@@ -311,7 +313,7 @@ def card_revision():
     # A double frame around the line: the closing stamp.
     pad_x, pad_y = 80, 72
     bx0, bx1 = W / 2 - mask.shape[1] / 2 - pad_x, W / 2 + mask.shape[1] / 2 + pad_x
-    by0, by1 = H / 2 - pad_y, H / 2 + pad_y
+    by0, by1 = cy - pad_y, cy + pad_y
     frame = np.zeros(cv.shape, np.float32)
     ys, xs = np.mgrid[0:H, 0:W].astype(np.float32)
     for inset, width in ((0, 3.0), (14, 1.5)):
