@@ -1,7 +1,13 @@
-// Bloom: one direction of a separable Gaussian blur at half resolution. The horizontal pass
-// ("vertical" 0) reads the full-size scene, keeps only what is brighter than the threshold (with a
-// soft knee, so glows fade in instead of popping) and halves the size; the vertical pass
-// ("vertical" 1) finishes the blur. The combining pass widens it further with the mip chain.
+// Bloom: one direction of a separable blur at half resolution, three bilinear taps per pass. The
+// horizontal pass ("vertical" 0) reads the full-size scene: every tap sits on the corner of four
+// source pixels, so one filtered read is their average, and the taps 3 source pixels either side
+// of the centre give each source column the same total share and spread over the output pixels
+// wherever it lies, so a thin bright line glows evenly as it moves. Every tap keeps only what is
+// brighter than the threshold, with a soft knee so glows fade in instead of popping. The vertical
+// pass ("vertical" 1) reads that half-size result: the centre texel and, either side, one read
+// between texels that weighs two rows, five rows in all. Both passes run the same instructions: a
+// software renderer would run both sides of a branch anyway. The combining pass widens the glow
+// with the mip chain of the result.
 #include "include/common.glsl"
 #include "include/fullscreen.glsl"
 
@@ -12,35 +18,36 @@ uniform int vertical;
 const float kThreshold = 0.75; // linear scene value where glow starts
 const float kKnee = 0.35;      // width of the soft start below the threshold
 const float kFireflyLimit = 32.0;
-// Gaussian with sigma 1.6 output pixels over taps -3..3, normalised; written out tap by tap
-// because software renderers index arrays slowly.
-const float kWeight0 = 0.25604, kWeight1 = 0.21061, kWeight2 = 0.11722, kWeight3 = 0.04415;
+
+// Offset of the side taps in texels of the source, and the weights of the centre and side taps.
+// Horizontal: sigma about 1.1 output pixels. Vertical: a Gaussian of sigma 1.05 over rows -2..2
+// (0.385, 0.245, 0.063), rows 1 and 2 read together.
+const float kAcrossOffset = 3.0;
+const vec2 kAcrossWeights = vec2(0.5, 0.25);
+const float kDownOffset = 1.204;
+const vec2 kDownWeights = vec2(0.385, 0.3075);
 
 vec3 brightPass(vec3 c) {
-    c = min(c, vec3(kFireflyLimit));
+    c = min(c, vec3(kFireflyLimit)); // also turns an overflowed (infinite) pixel into a bright one
     float peak = max(c.r, max(c.g, c.b));
     float soft = clamp(peak - kThreshold + kKnee, 0.0, 2.0 * kKnee);
-    soft = soft * soft / (4.0 * kKnee + 1e-4);
-    return c * (max(soft, peak - kThreshold) / max(peak, 1e-4));
-}
-
-// The horizontal pass thresholds every tap; the vertical one passes them through.
-vec3 tap(vec2 at, bool threshold) {
-    vec3 c = texture(colorbuffer, at).rgb;
-    return threshold ? brightPass(c) : c;
+    float excess = max(soft * soft * (0.25 / kKnee), peak - kThreshold);
+    return c * (excess / max(peak, 1e-4));
 }
 
 void main() {
-    // Both directions share one code path: a software renderer would run both sides of a branch.
-    // Horizontal taps read the full-size scene between two source columns and two source rows, so
-    // one bilinear fetch is the 2x2 average of the pixels an output pixel covers.
     bool horizontal = vertical == 0;
     vec2 texel = 1.0 / vec2(textureSize(colorbuffer, 0));
-    vec2 step = horizontal ? vec2(2.0 * texel.x, 0.0) : vec2(0.0, texel.y);
-    vec3 sum = tap(uv, horizontal) * kWeight0 +
-               (tap(uv + step, horizontal) + tap(uv - step, horizontal)) * kWeight1 +
-               (tap(uv + 2.0 * step, horizontal) + tap(uv - 2.0 * step, horizontal)) * kWeight2 +
-               (tap(uv + 3.0 * step, horizontal) + tap(uv - 3.0 * step, horizontal)) * kWeight3;
-    fragColor = vec4(sum, 1.0); // opaque: the pass is drawn with blending on
+    vec2 side = horizontal ? vec2(kAcrossOffset * texel.x, 0.0) : vec2(0.0, kDownOffset * texel.y);
+    vec2 weights = horizontal ? kAcrossWeights : kDownWeights;
+    vec3 before = textureLod(colorbuffer, uv - side, 0.0).rgb;
+    vec3 centre = textureLod(colorbuffer, uv, 0.0).rgb;
+    vec3 after = textureLod(colorbuffer, uv + side, 0.0).rgb;
+    if (horizontal) {
+        before = brightPass(before);
+        centre = brightPass(centre);
+        after = brightPass(after);
+    }
+    fragColor = vec4(centre * weights.x + (before + after) * weights.y, 1.0); // opaque: drawn with blending on
 }
 #endif

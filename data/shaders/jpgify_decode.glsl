@@ -1,13 +1,17 @@
 // JPEG-style decode, the last pass into the window. With "p_jpeg" 0 it copies the clean picture
-// ("colorbuffer") exactly. Otherwise it finishes the 8x8 DCT of the encoded rows ("buffer") with
-// the vertical transform, quantises the coefficients with the standard JPEG tables at a quality
-// that falls from 50 through about 6 at |p_jpeg| 0.5 to 1 at |p_jpeg| 1, inverts both transforms
-// and mixes the result in quickly (fully from |p_jpeg| 0.125). Only the lowest four of the eight
-// frequencies in each direction are decoded: at the qualities this effect is for, the upper ones
-// quantise to nearly nothing, and dropping them is what makes the pass affordable on a software
-// renderer. A negative "p_jpeg" also corrupts a share of the blocks, new ones four times a beat:
-// they show a neighbour's coefficients with their colour pushed off, like a damaged file. Blocks
-// cut by the picture's edge stay clean.
+// ("colorbuffer") exactly. Otherwise it quantises the block coefficients of the encoded buffer
+// ("buffer", layout in include/jpeg.glsl) at a quality that falls from 50 through about 6 at
+// |p_jpeg| 0.5 to 1 at |p_jpeg| 1, inverts the transform and mixes the result in quickly (fully
+// from |p_jpeg| 0.125). The coefficients kept are the ones the standard JPEG tables treat nearly
+// alike (steps 10 to 17), so one step per quality stands for the table; like a baseline encoder's,
+// it stays within 1..255, which also keeps black black at the lowest qualities. A negative
+// "p_jpeg" also corrupts a share of the blocks, new ones four times a beat: they show a
+// neighbour's coefficients with their colour pushed off, like a damaged file. Blocks cut by the
+// picture's edge stay clean.
+// A software renderer runs every instruction of a shader for every pixel, both sides of a branch
+// included; only a loop stops early, after its first pass, when no pixel needs another. So the
+// decoding is one loop over the stored coefficient pixels that runs no further with "p_jpeg" at 0,
+// and what stays outside it is kept to a few multiplies.
 #include "include/common.glsl"
 #include "include/fullscreen.glsl"
 #include "include/color.glsl"
@@ -19,92 +23,52 @@ uniform sampler2D colorbuffer;
 uniform float p_jpeg;
 uniform float p_beat;
 
-const int kFrequencies = 4;       // decoded per direction
+const float kTableStep = 13.0;    // the luma table's steps for frequencies 0..2 are 10..16
 const float kFullMixStrength = 0.125;
 const float kCorruptShare = 0.12; // of the blocks, at |p_jpeg| 1
 
-// ITU T.81 Annex K quantisation tables, vertical frequencies 0..3 of horizontal frequency u.
-// Picked by comparison, not by array index: indexing arrays per pixel is slow on software renderers.
-vec4 lumaColumn(int u) {
-    return u == 0 ? vec4(16.0, 12.0, 14.0, 14.0) : u == 1 ? vec4(11.0, 12.0, 13.0, 17.0)
-         : u == 2 ? vec4(10.0, 14.0, 16.0, 22.0) : vec4(16.0, 19.0, 24.0, 29.0);
-}
-
-vec4 chromaColumn(int u) {
-    return u == 0 ? vec4(17.0, 18.0, 24.0, 47.0) : u == 1 ? vec4(18.0, 21.0, 26.0, 66.0)
-         : u == 2 ? vec4(24.0, 26.0, 56.0, 99.0) : vec4(47.0, 66.0, 99.0, 99.0);
-}
-
-// The libjpeg quality scale, in percent of the table; steps are kept to 1..255 as a baseline
-// encoder keeps them, which also keeps black black at the lowest qualities.
-float tableScale(float strength) {
+// The libjpeg quality scale applied to kTableStep, as a baseline encoder rounds and limits it.
+float quantiserStep(float strength) {
     float falloff = 1.0 - strength;
     float quality = max(1.0, 50.0 * falloff * falloff * falloff);
-    return quality < 50.0 ? 5000.0 / quality : 200.0 - 2.0 * quality;
-}
-
-vec4 quantise(vec4 coefficients, vec4 table, float scale) {
-    vec4 step = clamp(floor((table * scale + 50.0) / 100.0), 1.0, 255.0);
-    return floor(coefficients / step + 0.5) * step;
+    float percent = quality < 50.0 ? 5000.0 / quality : 200.0 - 2.0 * quality;
+    return clamp(floor((kTableStep * percent + 50.0) / 100.0), 1.0, 255.0);
 }
 
 void main() {
     ivec2 pixel = ivec2(gl_FragCoord.xy);
     vec3 clean = texelFetch(colorbuffer, pixel, 0).rgb;
     float strength = min(abs(p_jpeg), 1.0);
-    ivec2 block = (pixel / kBlock) * kBlock;
+    ivec2 local = pixel & (kBlock - 1);
+    ivec2 block = pixel - local;
     ivec2 size = textureSize(buffer, 0);
-    bool whole = all(lessThanEqual(block + kBlock, size));
 
-    // Loop counts of 0 keep the clean path cheap: a branch would still run both of its sides on a
-    // software renderer, a loop that ends at once runs its body only once.
-    int columns = strength == 0.0 ? 0 : kFrequencies;
-    int rows = strength == 0.0 ? 0 : kBlock;
+    // A corrupted block reads a neighbour's coefficients and pushes its colour off.
+    uint seed = (uint(block.x) * 0x9E3779B1u) ^ (uint(block.y) * 0x85EBCA77u) ^
+                (uint(max(p_beat, 0.0) * 4.0) * 0xC2B2AE3Du);
+    seed = (seed ^ (seed >> 15u)) * 0x2C1B3C6Du;
+    seed ^= seed >> 13u;
+    bool corrupt = p_jpeg < 0.0 && float(seed >> 8u) < kCorruptShare * strength * 16777216.0;
+    int shift = corrupt ? (int(seed & 7u) - 4 + int((seed & 7u) >= 4u)) * kBlock : 0;
+    ivec2 source = ivec2(clamp(block.x + shift, 0, size.x - kBlock), block.y);
 
-    // A corrupted block decodes a neighbour's coefficients with its colour pushed off.
-    ivec2 source = block;
-    vec3 channelGain = vec3(1.0);
-    if (p_jpeg < 0.0) {
-        uint tick = uint(floor(max(p_beat, 0.0) * 4.0));
-        uvec3 seed = uvec3(uvec2(block / kBlock), tick);
-        if (hash3(seed) < kCorruptShare * strength) {
-            int offset = int(floor(hash3(seed.zyx + 11u) * 9.0)) - 4;
-            source.x = clamp(block.x + offset * kBlock, 0, size.x - kBlock);
-            channelGain = vec3(1.0, 1.6, -1.2);
-        }
-    }
-
-    vec2 position = vec2(pixel - block);
-    vec4 verticalBasis = dctBasis(kFirstFour, position.yyyy);
-    float scale = tableScale(strength);
-    // The basis at row y is cos((2y + 1) v pi / 16), scaled; it is stepped from row to row by
-    // rotating the angle, which is cheaper than a cosine per row.
-    const vec4 firstCos = cos(kFirstFour * (PI / 16.0)), firstSin = sin(kFirstFour * (PI / 16.0));
-    const vec4 stepCos = cos(kFirstFour * (PI / 8.0)), stepSin = sin(kFirstFour * (PI / 8.0));
+    vec3 across = blockBasis(float(local.x));
+    vec3 down = blockBasis(float(local.y));
+    float quantiser = quantiserStep(strength);
+    int stored = strength == 0.0 ? 0 : kStoredPixels;
     vec3 ycc = vec3(0.0);
-    for (int u = 0; u < columns; ++u) {
-        // Vertical DCT of column u: its coefficients of vertical frequencies 0..3 per channel.
-        vec4 luma = vec4(0.0), blueDiff = vec4(0.0), redDiff = vec4(0.0);
-        vec4 rowCos = firstCos, rowSin = firstSin;
-        for (int y = 0; y < rows; ++y) {
-            vec3 r = texelFetch(buffer, source + ivec2(u, y), 0).rgb;
-            vec4 basis = rowCos * kBasisScaleLow;
-            luma += r.x * basis;
-            blueDiff += r.y * basis;
-            redDiff += r.z * basis;
-            vec4 nextCos = rowCos * stepCos - rowSin * stepSin;
-            rowSin = rowSin * stepCos + rowCos * stepSin;
-            rowCos = nextCos;
-        }
-        // Quantise, invert vertically at this pixel's row, then add the column's horizontal share.
-        vec4 lumaTable = lumaColumn(u), chromaTable = chromaColumn(u);
-        vec3 column = vec3(dot(quantise(luma, lumaTable, scale), verticalBasis),
-                           dot(quantise(blueDiff, chromaTable, scale), verticalBasis),
-                           dot(quantise(redDiff, chromaTable, scale), verticalBasis));
-        ycc += column * dctBasis(vec4(float(u)), position.xxxx).x;
+    for (int u = 0; u < stored; ++u) {
+        vec3 coefficients = floor(texelFetch(buffer, source + ivec2(u, 0), 0).rgb / quantiser + 0.5) * quantiser;
+        // Luma columns add their frequency u across; the last pixel holds the chroma averages.
+        float luma = u == 0 ? across.x : (u == 1 ? across.y : (u == 2 ? across.z : 0.0));
+        float chroma = u == kLumaColumns ? 0.125 : 0.0;
+        ycc += vec3(dot(coefficients, down) * luma, coefficients.xy * chroma);
     }
-    vec3 decoded = clamp(yccToRgb(ycc * channelGain), 0.0, 1.0);
+    vec3 gain = corrupt ? vec3(1.0, 1.6, -1.2) : vec3(1.0);
+    vec3 decoded = clamp(yccToRgb(ycc * gain), 0.0, 1.0);
+    bool whole = all(lessThanEqual(block + kBlock, size));
     float amount = whole ? min(1.0, strength / kFullMixStrength) : 0.0;
-    fragColor = vec4(mix(clean, decoded, amount), 1.0); // opaque: the pass is drawn with blending on
+    // A select, not a blend, with nothing to mix in: the copy stays exact whatever the loop left.
+    fragColor = vec4(amount > 0.0 ? mix(clean, decoded, amount) : clean, 1.0);
 }
 #endif

@@ -1,9 +1,13 @@
-// The combining pass: scene + bloom (three mip levels of the blurred buffer, from tight to wide)
-// + the "glass" smear lighting up where the wide glow falls + a faint depth haze; then the vignette,
+// The combining pass: scene + bloom (mip levels 1 and 4 of the blurred half-size buffer, a tight
+// and a wide glow) + the "glass" smear lighting up where the glow falls; then the vignette,
 // exposure, a filmic curve to display values, a grade towards the show's palette (blue-black
-// shadows, warm highlights) and a little film grain. Black stays black. Tunables come from material
-// "postprocess"; "p_flash" and "p_fade" (0 when no track drives them) flash to white and fade to
-// black. Every fetch names its mip level: cheaper on a software renderer than letting it choose.
+// shadows, warm highlights) and a little film grain. Black stays black. "p_flash" and "p_fade"
+// (0 when no track drives them) flash to white and fade to black.
+// Written for a software renderer, where every instruction runs for every pixel: the look is tuned
+// with the constants below, not with material "postprocess" (a uniform read costs as much as
+// several multiplies there); reads that need no filtering are plain texel reads; the vignette is
+// worked out, not read: the curve of texture "vinjetti" (tools/images/screen_textures.py) within
+// 1.5 %. The depth buffer is not read.
 #include "include/common.glsl"
 #include "include/fullscreen.glsl"
 #include "include/color.glsl"
@@ -11,72 +15,59 @@
 #ifdef FRAGMENT
 uniform sampler2D colorbuffer;
 uniform sampler2D bloombuffer;
-uniform sampler2D depthbuffer;
 uniform sampler2D glassTex;
-uniform sampler2D vingette;
 
 uniform float p_time;
 uniform float p_flash;
 uniform float p_fade;
 
-uniform float exposure;
-uniform float bloomStrength;
-uniform float bloomWidth;     // 0: the tight glow only, 1: mostly the wide one
-uniform float glassStrength;
-uniform float glassScale;     // glass tiles per frame height
-uniform float hazeStrength;
-uniform vec3 hazeColor;
-uniform vec2 hazeRange;       // eye distances where the haze starts and where it is complete
-uniform vec2 depthClip;       // near and far plane the depth is linearised with
-uniform float saturation;
-uniform vec3 shadowTint;
-uniform vec3 highlightTint;
-uniform float vignetteStrength;
-uniform float grainAmount;
+const float kExposure = 1.15;
+// Glow from mip levels 1 and 4 of the blurred buffer: a quarter and a thirty-second of the frame
+// size. Together they give about the profile of levels 0, 2 and 4 at 0.36, 0.26 and 0.18, and the
+// glass smear lights up where a 0.6 : 0.4 mix of levels 2 and 4 falls, at strength 0.6.
+const float kTightBloom = 0.513;
+const float kWideBloom = 0.279;
+const float kTightGlass = 0.6 * 0.387;
+const float kWideGlass = 0.6 * 0.602;
+const float kGlassTilesPerHeight = 1.0;
+const float kVignetteStrength = 0.8;
+const float kSaturation = 1.1;
+const vec3 kShadowTint = vec3(0.88, 0.95, 1.18);
+const vec3 kHighlightTint = vec3(1.06, 1.0, 0.9);
+const float kGrainAmount = 0.08;
 
-float eyeDistance(float depth) {
-    float n = depthClip.x, f = depthClip.y;
-    return n * f / (f - depth * (f - n));
-}
-
-// Geometry fades a little into the haze with distance; the cleared background (depth 1) and
-// whatever was drawn without depth keep their colour.
-vec3 applyHaze(vec3 c) {
-    float depth = texelFetch(depthbuffer, ivec2(gl_FragCoord.xy), 0).r;
-    float amount = hazeStrength * smoothstep(hazeRange.x, hazeRange.y, eyeDistance(min(depth, 0.9999))) *
-                   step(depth, 0.99999);
-    return mix(c, hazeColor * (luminance(c) + 0.02), amount);
-}
-
-vec3 grade(vec3 c) {
-    float l = luminance(c);
-    c = mix(vec3(l), c, saturation);
-    return c * mix(shadowTint, highlightTint, smoothstep(0.05, 0.7, l));
+// The vignette texture's curve: 1 - 0.65 * smoothstep(0.3, 1.3, r)^1.3 with r the 2.5-norm of the
+// frame position (-1..1 each way), fitted as a smoothstep of a rounded square.
+float vignette(vec2 at) {
+    vec2 q = at * 2.0 - 1.0;
+    q *= q;
+    float falloff = smoothstep(0.0358, 1.4507, q.x + q.y - 0.547 * q.x * q.y);
+    return 1.0 - kVignetteStrength * 0.638 * falloff;
 }
 
 void main() {
     ivec2 pixel = ivec2(gl_FragCoord.xy);
-    vec3 scene = applyHaze(texelFetch(colorbuffer, pixel, 0).rgb);
-    vec3 tight = textureLod(bloombuffer, uv, 0.0).rgb;
-    vec3 wide = textureLod(bloombuffer, uv, 2.0).rgb * 0.6 + textureLod(bloombuffer, uv, 4.0).rgb * 0.4;
-    // The screen textures are smooth or static enough to read unfiltered, which costs a quarter.
-    ivec2 glassSize = textureSize(glassTex, 0);
-    vec2 frame = vec2(textureSize(colorbuffer, 0));
-    ivec2 glassTexel = ivec2(uv * vec2(frame.x / frame.y, 1.0) * glassScale * vec2(glassSize)) % glassSize;
-    float glass = texelFetch(glassTex, glassTexel, 0).r;
-    ivec2 vignetteSize = textureSize(vingette, 0);
-    float vignette = texelFetch(vingette, min(ivec2(uv * vec2(vignetteSize)), vignetteSize - 1), 0).r;
+    vec3 c = texelFetch(colorbuffer, pixel, 0).rgb;
+    vec3 tight = textureLod(bloombuffer, uv, 1.0).rgb;
+    vec3 wide = textureLod(bloombuffer, uv, 4.0).rgb;
+    // The glass tiles over the frame height; texels are about pixel-sized, so no filtering.
+    vec2 glassSize = vec2(textureSize(glassTex, 0));
+    vec2 glassAt = gl_FragCoord.xy * (kGlassTilesPerHeight / float(textureSize(colorbuffer, 0).y));
+    float glass = texelFetch(glassTex, ivec2(fract(glassAt) * glassSize), 0).r;
 
-    vec3 c = scene + mix(tight, wide, bloomWidth) * bloomStrength + wide * glass * glassStrength;
-    c *= mix(1.0, vignette, vignetteStrength);
-    c = clamp(grade(filmicToDisplay(c * exposure)), 0.0, 1.0);
+    c += tight * (kTightBloom + glass * kTightGlass) + wide * (kWideBloom + glass * kWideGlass);
+    c = filmicToDisplay(c * (kExposure * vignette(uv)));
+    float l = luminance(c);
+    c = mix(vec3(l), c, kSaturation) * mix(kShadowTint, kHighlightTint, smoothstep(0.05, 0.7, l));
 
     // Grain lives in the mid-tones (none on black, little on white) and changes every 1/60 s.
-    float l = luminance(c);
     float noise = hashPixel(uvec2(pixel), uint(max(p_time, 0.0) * 60.0)) - 0.5;
-    c += noise * grainAmount * sqrt(l) * (1.0 - l);
+    c += noise * kGrainAmount * sqrt(l) * (1.0 - l);
 
-    c = mix(c, vec3(1.0), clamp(p_flash, 0.0, 1.0)) * (1.0 - clamp(p_fade, 0.0, 1.0));
-    fragColor = vec4(clamp(c, 0.0, 1.0), 1.0); // opaque: the pass is drawn with blending on
+    // Flash towards white, then fade towards black; the target's unsigned normalised format clamps
+    // the result to 0..1 on the way in.
+    float flash = clamp(p_flash, 0.0, 1.0), keep = 1.0 - clamp(p_fade, 0.0, 1.0);
+    c = c * ((1.0 - flash) * keep) + flash * keep;
+    fragColor = vec4(c, 1.0); // opaque: the pass is drawn with blending on
 }
 #endif

@@ -1,21 +1,23 @@
-// The 8x8 block DCT shared by the JPEG-style encode and decode passes. The picture is cut into
-// 8x8 blocks from the bottom-left corner and converted to Y, Cb, Cr in JPEG units (samples 0..255
-// centred on 0). The transform is the orthonormal DCT-II, split into its two one-dimensional
-// halves: the encode pass transforms the rows, the decode pass the columns, so each pass fetches
-// only what it must. In the encoded buffer, pixel (u, y) of a block holds row y's coefficient of
-// horizontal frequency u, for Y, Cb and Cr in red, green and blue.
+// The 8x8 block transform shared by the JPEG-style encode and decode passes. The picture is cut into
+// 8x8 blocks from the bottom-left corner and converted to Y, Cb, Cr in JPEG units (samples 0..255,
+// luma centred on 0). The transform is the orthonormal two-dimensional DCT-II, kept to the
+// frequencies a low-quality JPEG shows: horizontal and vertical frequencies 0..2 of the luma and
+// only the average (frequency 0, 0) of each chroma channel, so colour comes in flat 8x8 patches.
+// The encode pass stores them in the first four pixels of each block's bottom row (red, green and
+// blue only: the pass is drawn with blending, so alpha must stay 1): pixel (u, 0) for u = 0..2
+// holds luma coefficients (u, 0), (u, 1), (u, 2); pixel (3, 0) the Cb and Cr averages.
 
 const int kBlock = 8;
+const int kLumaColumns = 3;
+const int kStoredPixels = 4;
 
-// Basis values of frequency `freq` at sample position `x` (0..7 each, four pairs at once) with the
-// normalisation folded in: coefficient(f) = sum over x of sample(x) * basis(f, x), and
-// sample(x) = sum over f of coefficient(f) * basis(f, x).
-vec4 dctBasis(vec4 freq, vec4 x) {
-    vec4 scale = mix(vec4(0.5), vec4(0.35355339), equal(freq, vec4(0.0))); // sqrt(2/8), sqrt(1/8)
-    return scale * cos((2.0 * x + 1.0) * freq * (PI / 16.0));
+// Basis values of frequencies 0, 1, 2 at sample position `position` (0..7): sqrt(1/8), then
+// 0.5 * cos((2 p + 1) f pi / 16). The cosine of the first frequency is an odd polynomial of the
+// angle's distance from a quarter turn (within 2e-4 on the eight positions); the second follows
+// from it by the double-angle rule, so no cosine is evaluated.
+vec3 blockBasis(float position) {
+    float z = (2.0 * position - 7.0) * (PI / 16.0);
+    float z2 = z * z;
+    float c = -z * (1.0 + z2 * (-1.0 / 6.0 + z2 * (1.0 / 120.0 - z2 * (1.0 / 5040.0))));
+    return vec3(0.35355339, 0.5 * c, c * c - 0.5);
 }
-
-// dctBasis's normalisation of frequencies 0..3.
-const vec4 kBasisScaleLow = vec4(0.35355339, 0.5, 0.5, 0.5);
-const vec4 kFirstFour = vec4(0.0, 1.0, 2.0, 3.0);
-const vec4 kLastFour = vec4(4.0, 5.0, 6.0, 7.0);
