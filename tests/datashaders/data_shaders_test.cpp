@@ -7,6 +7,7 @@
 #include "assets/shader.h"
 #include "platform/fsys.h"
 #include "render/canvaso.h"
+#include "support/demo_world.h"
 #include "support/gl_window.h"
 
 #include <algorithm>
@@ -33,10 +34,7 @@ std::set<std::string> baseNamesOf(const std::string& folder) {
 class DataFiles : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        testgl::window();
-        previousRoot = fsys::dataRoot;
-        fsys::dataRoot = MOK_SOURCE_DIR "/data/";
-        Canvaso::init(testgl::window());
+        demoworld::begin();
         ::testing::internal::CaptureStdout();
         ::testing::internal::CaptureStderr();
         shadersLoaded = assets::shaders.loadAssets();
@@ -44,14 +42,8 @@ protected:
         loadLog = ::testing::internal::GetCapturedStderr() + ::testing::internal::GetCapturedStdout();
     }
 
-    static void TearDownTestSuite() {
-        assets::materials.clear();
-        assets::shaders.clear();
-        Canvaso::cleanup();
-        fsys::dataRoot = previousRoot;
-    }
+    static void TearDownTestSuite() { demoworld::end(); }
 
-    static inline std::string previousRoot;
     static inline int shadersLoaded = 0;
     static inline int materialsLoaded = 0;
     static inline std::string loadLog;

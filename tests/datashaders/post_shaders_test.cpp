@@ -5,6 +5,7 @@
 #include "assets/shader.h"
 #include "platform/fsys.h"
 #include "render/canvaso.h"
+#include "support/demo_world.h"
 #include "support/gl_window.h"
 
 #include <algorithm>
@@ -92,18 +93,11 @@ int largestBlockSpread(const std::vector<uint8_t>& rgba) {
 class PostShaders : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        testgl::window();
-        previousRoot = fsys::dataRoot;
-        fsys::dataRoot = MOK_SOURCE_DIR "/data/";
-        Canvaso::init(testgl::window());
+        demoworld::begin();
         for (const char* name : {"jpgify_encode", "jpgify_decode", "overlay", "overlay_hue"})
             assets::shaders.add(std::make_unique<Shader>(std::string("shaders/") + name + ".glsl"), name);
     }
-    static void TearDownTestSuite() {
-        assets::shaders.clear();
-        Canvaso::cleanup();
-        fsys::dataRoot = previousRoot;
-    }
+    static void TearDownTestSuite() { demoworld::end(); }
 
     static Shader& use(const char* name) {
         Shader* shader = assets::shaders.find(name);
@@ -148,8 +142,6 @@ protected:
         Canvaso::drawFullscreenQuad();
         return target.read();
     }
-
-    static inline std::string previousRoot;
 };
 
 TEST_F(PostShaders, JpegZeroCopiesExactlyAndOneCrushesIntoFlatBlocks) {
