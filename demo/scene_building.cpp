@@ -1,6 +1,7 @@
 // Scene "building_effu": a twisting tower of 50 stacked "building" segments seen from a camera the
 // timeline drives, wrapped in two additive nebula chains and two light ribbons. No state between
 // frames; it leaves additive blending on and depth writes off for frame composition to reset.
+#include "demo/scene_camera.h"
 #include "demo/scenes.h"
 
 #include "platform/window.h"
@@ -22,8 +23,7 @@ void sceneBuildingEffu(ParamMap& params, float, float) {
     Canvaso::rotate(params["spin"], 0.0f, 1.0f, 0.0f);
 
     Canvaso::useMaterial("walls");
-    Canvaso::perspective(70.0f, float(Window::instance->width()), float(Window::instance->height()), 0.1f,
-                         400.0f);
+    useWindowPerspective(70.0f, 0.1f, 400.0f);
     Canvaso::lookAt(glm::vec3(params["camx"], params["camy"], params["camz"]),
                     glm::vec3(0.0f, params["t_height"], 0.0f));
 

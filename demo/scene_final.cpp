@@ -1,6 +1,7 @@
 // Scene "final": two full-frame picture layers, the second added over the first with twice the
 // horizontal shift so they slide against each other, and the gold logo turning in front of them with
 // the beat-driven wobble of scene "raymarched". No state between frames.
+#include "demo/scene_camera.h"
 #include "demo/scenes.h"
 
 #include "demo/demo_state.h"
@@ -38,8 +39,7 @@ void sceneFinal(ParamMap& params, float, float) {
     Canvaso::scale(glm::vec3(2.0f, 2.0f, 2.0f));
     Canvaso::rotateY(scenemath::beatWobbleAngle(params["spin"], params["tun_rot"], params["p_beat"]));
 
-    Canvaso::perspective(60.0f, float(Window::instance->width()), float(Window::instance->height()), 0.1f,
-                         200.0f);
+    useWindowPerspective(60.0f, 0.1f, 200.0f);
     Canvaso::lookAt(glm::vec3(params["camx"], params["camy"], params["camz"]),
                     glm::vec3(0.0f, params["t_height"], 0.0f));
 

@@ -2,6 +2,7 @@
 // the size of the one before, each with its own highlight colour) and a ring of four pillars drawn
 // into the post framebuffer, stamped 21 times over the sky as ever smaller, ever further shifted
 // copies. The post framebuffer is only scratch here. No state between frames.
+#include "demo/scene_camera.h"
 #include "demo/scenes.h"
 
 #include "assets/material.h"
@@ -24,8 +25,7 @@ static void drawSky(ParamMap& params) {
     Canvaso::useMaterial("sky");
     Shader& sky = Canvaso::loadedShader("sky", "sceneFullscreenEffu");
     sky.use();
-    Canvaso::perspective(60.0f, float(Window::instance->width()), float(Window::instance->height()), 0.1f,
-                         100.0f);
+    useWindowPerspective(60.0f, 0.1f, 100.0f);
     Canvaso::lookAt(glm::vec3(params["camx"], params["camy"], params["camz"]),
                     glm::vec3(0.0f, params["t_height"], 0.0f));
     Canvaso::updateUniforms(sky);

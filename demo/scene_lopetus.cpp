@@ -2,6 +2,7 @@
 // two nebulae, a camera dollying out with time, a chain of fifteen nebulae along a tumbling path, and
 // three light ribbons, the last one running a second behind. No state between frames; it leaves four
 // matrices on the stack and additive blending on for frame composition to reset.
+#include "demo/scene_camera.h"
 #include "demo/scenes.h"
 
 #include "assets/material.h"
@@ -63,8 +64,7 @@ void sceneLopetus(ParamMap& params, float, float) {
     Canvaso::scale(glm::vec3(totalScale, totalScale, totalScale));
 
     // The eye starts at the origin and moves out towards ("camx", "camy", "camz") as time runs.
-    Canvaso::perspective(60.0f, float(Window::instance->width()), float(Window::instance->height()), 0.1f,
-                         1000.0f);
+    useWindowPerspective(60.0f, 0.1f, 1000.0f);
     const float z = 1.0f - 1.0f / (1.0f + 0.01f * params["p_time"]);
     Canvaso::lookAt(glm::vec3(z * params["camx"], z * params["camy"], z * params["camz"]),
                     glm::vec3(0.0f, params["t_height"], 0.0f));

@@ -2,6 +2,7 @@
 // over the scene framebuffer with shader "overlay_hue", each copy smaller and hue-shifted, for a trail
 // of tinted echoes. "mahal" adds the neon sky, a camera that shakes on the beat and a big glowing
 // box; "mahal_tunnel" stacks five ever smaller palaces. The post framebuffer is only scratch here.
+#include "demo/scene_camera.h"
 #include "demo/scenes.h"
 
 #include "assets/shader.h"
@@ -18,14 +19,6 @@
 
 static constexpr int kEchoCopies = 21;
 static constexpr int kTunnelCopies = 5;
-
-static float windowWidth() {
-    return float(Window::instance->width());
-}
-
-static float windowHeight() {
-    return float(Window::instance->height());
-}
 
 // "mahal": half a turn of hue for the smallest copy, none for the full-size one. The division in
 // single precision, the products in double.
@@ -94,7 +87,7 @@ void sceneMahal(ParamMap& params, float, float) {
     Shader& sky = Canvaso::loadedShader("sky", "sceneMahal");
     sky.use();
     const glm::vec3 eye(params["camx"], params["camy"], params["camz"]);
-    Canvaso::perspective(60.0f, windowWidth(), windowHeight(), 0.5f, 100.0f);
+    useWindowPerspective(60.0f, 0.5f, 100.0f);
     Canvaso::lookAt(eye, shakenTarget(params));
     Canvaso::updateUniforms(sky);
     sky.applyParams(params);
@@ -105,7 +98,7 @@ void sceneMahal(ParamMap& params, float, float) {
     Canvaso::pushIdentity();
     Canvaso::rotateY(params["spin"]);
     Canvaso::useMaterial(std::trunc(params["flip"]) != 0.0f ? "glow" : "mahal");
-    Canvaso::perspective(60.0f, windowWidth(), windowHeight(), 0.1f, 400.0f);
+    useWindowPerspective(60.0f, 0.1f, 400.0f);
 
     Canvaso::pushMatrix();
     Canvaso::scale(glm::vec3(2.0f, 2.0f, 2.0f));
@@ -132,7 +125,7 @@ void sceneMahalTunnel(ParamMap& params, float, float) {
     Canvaso::pushIdentity();
     Canvaso::rotateY(params["spin"]);
     Canvaso::useMaterial("mahal");
-    Canvaso::perspective(60.0f, windowWidth(), windowHeight(), 0.1f, 200.0f);
+    useWindowPerspective(60.0f, 0.1f, 200.0f);
     Canvaso::lookAt(glm::vec3(params["camx"], params["camy"], params["camz"]),
                     glm::vec3(0.0f, params["t_height"], 0.0f));
 

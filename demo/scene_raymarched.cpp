@@ -2,6 +2,7 @@
 // into the post framebuffer and laid over the scene, and a glass cube of ray-marched metaballs that
 // refracts that logo picture and respects its depth. The post framebuffer is only scratch here; the
 // post-processing chain overwrites it later in the frame. No state between frames.
+#include "demo/scene_camera.h"
 #include "demo/scenes.h"
 
 #include "assets/material.h"
@@ -19,20 +20,12 @@ static constexpr float kHalfTurn = 3.14159265358979323846f;
 static constexpr GLint kColorBufferUnit = 5;
 static constexpr GLint kDepthBufferUnit = 6;
 
-static float windowWidth() {
-    return float(Window::instance->width());
-}
-
-static float windowHeight() {
-    return float(Window::instance->height());
-}
-
 // The sky looks along -z from a fixed eye; its own camera, not the scene's.
 static void drawSky(ParamMap& params) {
     Canvaso::useMaterial("sky");
     Shader& sky = Canvaso::loadedShader("sky", "sceneRaymarched");
     sky.use();
-    Canvaso::perspective(60.0f, windowWidth(), windowHeight(), 0.1f, 100.0f);
+    useWindowPerspective(60.0f, 0.1f, 100.0f);
     Canvaso::lookAt(glm::vec3(0.0f, 0.0f, 1.0f), glm::vec3(0.0f, 0.0f, 0.0f));
     Canvaso::updateUniforms(sky);
     sky.applyParams(params);
@@ -114,7 +107,7 @@ void sceneRaymarched(ParamMap& params, float, float) {
     Canvaso::scale(glm::vec3(2.0f, 2.0f, 2.0f));
     Canvaso::rotateY(scenemath::beatWobbleAngle(params["spin"], params["tun_rot"], params["p_beat"]));
 
-    Canvaso::perspective(60.0f, windowWidth(), windowHeight(), 0.1f, 200.0f);
+    useWindowPerspective(60.0f, 0.1f, 200.0f);
     Canvaso::lookAt(glm::vec3(params["camx"], params["camy"], params["camz"]),
                     glm::vec3(0.0f, params["t_height"], 0.0f));
 

@@ -2,6 +2,7 @@
 // and a nebula chain seen from a second camera that recedes as time runs, and a spinning "donut" once
 // "p_progress" reaches 1. No state between frames; the GL state it leaves (additive blending, no depth
 // writes) and the matrices left on the stack are for frame composition to reset.
+#include "demo/scene_camera.h"
 #include "demo/scenes.h"
 
 #include "demo/demo_state.h"
@@ -15,8 +16,7 @@
 static constexpr int kMaxBranchDepth = 19;
 
 static void setSceneCamera(glm::vec3 eye, float targetHeight) {
-    Canvaso::perspective(60.0f, float(Window::instance->width()), float(Window::instance->height()), 0.1f,
-                         1000.0f);
+    useWindowPerspective(60.0f, 0.1f, 1000.0f);
     Canvaso::lookAt(eye, glm::vec3(0.0f, targetHeight, 0.0f));
 }
 
