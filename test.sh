@@ -6,4 +6,4 @@ cd "$(dirname "$0")"
 bash scripts/install-deps.sh
 bash scripts/build.sh
 export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
-xvfb-run -a -s "-screen 0 1920x1080x24" ctest --test-dir build --output-on-failure -j 2 "$@"
+xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" ctest --test-dir build --output-on-failure -j 2 "$@"

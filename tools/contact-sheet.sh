@@ -55,7 +55,7 @@ if [[ -z "${MOK_CONTACT_SHEET_DISPLAY:-}" ]]; then
     args=(--build "$build" --bars "$bars" --out "$out")
     [[ -n "$timeline" ]] && args+=(--timeline "$timeline")
     [[ -n "$frames" ]] && args+=(--frames "$frames")
-    MOK_CONTACT_SHEET_DISPLAY=1 exec timeout -k 5 600 xvfb-run -a -s "-screen 0 1920x1080x24" \
+    MOK_CONTACT_SHEET_DISPLAY=1 exec timeout -k 5 600 xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" \
         bash "$0" "${args[@]}"
 fi
 

@@ -39,7 +39,7 @@ done
 
 # Re-run under a private X server; the whole run has a time-out.
 if [[ -z "${MOK_SCREENSHOT_DISPLAY:-}" ]]; then
-    MOK_SCREENSHOT_DISPLAY=1 exec timeout -k 5 300 xvfb-run -a -s "-screen 0 1920x1080x24" \
+    MOK_SCREENSHOT_DISPLAY=1 exec timeout -k 5 300 xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" \
         bash "$0" --build "$build" --wait "$wait_seconds" --size "$size" "$timeline" "$out"
 fi
 

@@ -23,12 +23,14 @@ e2e_cleanup() {
 trap e2e_cleanup EXIT
 
 # Re-executes the calling script under a 1920 x 1080 Xvfb of its own; the whole run has a time-out.
+# -noreset: an X server resets when its last client leaves, and a program started during the reset
+# cannot connect.
 e2e_own_display() {
     if [[ -z "${MOK_E2E_OWN_DISPLAY:-}" ]]; then
         rm -rf "$WORK"
         trap - EXIT
         MOK_E2E_OWN_DISPLAY=1 exec timeout -k 5 "${MOK_E2E_SCRIPT_TIMEOUT:-180}" \
-            xvfb-run -a -s "-screen 0 $E2E_SCREEN" bash "$0" "$@"
+            xvfb-run -a -s "-screen 0 $E2E_SCREEN -noreset" bash "$0" "$@"
     fi
 }
 

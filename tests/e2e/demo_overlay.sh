@@ -14,7 +14,7 @@ if [[ -z "${MOK_E2E_OWN_DISPLAY:-}" ]]; then
     screen_dir=$(mktemp -d /tmp/mokvart-e2e-screen.XXXXXX)
     status=0
     MOK_E2E_OWN_DISPLAY=1 MOK_E2E_SCREEN_FILE="$screen_dir/Xvfb_screen0" timeout -k 5 180 \
-        xvfb-run -a -s "-screen 0 800x600x24 -wr -fbdir $screen_dir" bash "$0" "$@" || status=$?
+        xvfb-run -a -s "-screen 0 800x600x24 -wr -fbdir $screen_dir -noreset" bash "$0" "$@" || status=$?
     rm -rf "$screen_dir"
     exit "$status"
 fi
