@@ -132,6 +132,15 @@ uint32_t version() {
     return kVersion;
 }
 
+const char* driverName() {
+    const char* name = device ? SDL_GetCurrentAudioDriver() : nullptr;
+    return name ? name : "none";
+}
+
+const char* decoderVersion() {
+    return MOK_MPG123_VERSION;
+}
+
 Info info() {
     return outputInfo;
 }
