@@ -3,8 +3,8 @@
 #include "assets/mesh_binary.h"
 
 #include "app/logger.h"
+#include "platform/fsys.h"
 
-#include <cstdio>
 #include <cstring>
 
 static constexpr int32_t kMeshFileVersion = 1;
@@ -34,15 +34,12 @@ private:
 };
 
 static std::vector<uint8_t> readWholeFile(const std::string& fullPath) {
-    FILE* file = fopen(fullPath.c_str(), "rb");
-    if (!file) logger->error("Couldn't load mesh binary from '%s'!", fullPath.c_str());
     std::vector<uint8_t> bytes;
-    uint8_t chunk[64 * 1024];
-    size_t got = 0;
-    while ((got = fread(chunk, 1, sizeof chunk, file)) > 0) bytes.insert(bytes.end(), chunk, chunk + got);
-    bool failed = ferror(file) != 0;
-    fclose(file);
-    if (failed) logger->error("Couldn't load mesh binary from '%s'!", fullPath.c_str());
+    int64_t size = 0;
+    fsys::ReadResult result = fsys::readWholeFile(fullPath, bytes, size);
+    if (result == fsys::ReadResult::CannotOpen || result == fsys::ReadResult::NotRegularFile)
+        logger->error("Couldn't load mesh binary from '%s'!", fullPath.c_str());
+    if (result != fsys::ReadResult::Ok) fsys::failRead(result, fullPath, size);
     return bytes;
 }
 
@@ -87,8 +84,8 @@ MeshFileData readMeshBinary(const std::string& fullPath) {
         // An index past the vertices would make the GPU read outside the vertex buffer.
         for (int32_t i = 0; i < data.indexCount; ++i)
             if (data.indices[size_t(i)] >= vertexCount)
-                logger->error("Mesh binary '%s': index %u at position %d is outside its %u vertices", fullPath.c_str(),
-                              data.indices[size_t(i)], i, vertexCount);
+                logger->error("Mesh binary '%s': index %u at position %d is outside its %u vertices",
+                              fullPath.c_str(), data.indices[size_t(i)], i, vertexCount);
     }
     return data;
 }
