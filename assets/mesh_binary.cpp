@@ -51,6 +51,53 @@ static std::vector<uint8_t> readWholeFile(const std::string& fullPath) {
                   what, static_cast<unsigned long long>(needed), static_cast<unsigned long long>(remaining));
 }
 
+// Bytes of one component of the types a vertex attribute may have; 0 for anything else.
+static uint64_t componentBytes(uint32_t type) {
+    switch (type) {
+    case GL_BYTE:
+    case GL_UNSIGNED_BYTE:
+        return 1;
+    case GL_SHORT:
+    case GL_UNSIGNED_SHORT:
+    case GL_HALF_FLOAT:
+        return 2;
+    case GL_INT:
+    case GL_UNSIGNED_INT:
+    case GL_FLOAT:
+    case GL_FIXED:
+        return 4;
+    case GL_DOUBLE:
+        return 8;
+    default:
+        return 0;
+    }
+}
+
+// The layout goes to glVertexAttribPointer as it stands, so every enabled attribute must lie inside
+// one vertex record and every vertex it reads inside the vertex buffer (vertexCount records).
+static void checkLayout(const std::string& fullPath, const VertexLayout& layout, uint32_t vertexCount) {
+    for (int i = 0; i < 4; ++i) {
+        if (!layout.enabled[i]) continue;
+        const AttributeFormat& a = layout.attributes[i];
+        const uint64_t size = componentBytes(a.type);
+        if (a.components < 1 || a.components > 4 || size == 0)
+            logger->error("Mesh binary '%s': attribute %d has %d components of type 0x%x", fullPath.c_str(),
+                          i, a.components, a.type);
+        const uint64_t bytes = size * uint64_t(a.components);
+        const uint64_t stride = a.stride == 0 ? bytes : uint64_t(a.stride);
+        const bool insideRecord = a.stride >= 0 && uint64_t(a.offset) + bytes <= sizeof(Vertex);
+        const bool insideBuffer =
+            vertexCount == 0 || uint64_t(a.offset) + (uint64_t(vertexCount) - 1) * stride + bytes <=
+                                    uint64_t(vertexCount) * sizeof(Vertex);
+        if (!insideRecord || !insideBuffer)
+            logger->error(
+                "Mesh binary '%s': attribute %d (%llu bytes at offset %u, stride %d) reads outside its "
+                "%u vertices of %u bytes",
+                fullPath.c_str(), i, static_cast<unsigned long long>(bytes), a.offset, a.stride, vertexCount,
+                unsigned(sizeof(Vertex)));
+    }
+}
+
 MeshFileData readMeshBinary(const std::string& fullPath) {
     logger->debug("Loading mesh binary from %s", fullPath.c_str());
     std::vector<uint8_t> bytes = readWholeFile(fullPath);
@@ -70,6 +117,7 @@ MeshFileData readMeshBinary(const std::string& fullPath) {
     uint64_t vertexBytes = uint64_t(vertexCount) * sizeof(Vertex);
     if (vertexBytes > reader.remaining())
         failTruncated(fullPath, "the vertex data", vertexBytes, reader.remaining());
+    checkLayout(fullPath, data.layout, vertexCount);
     data.vertices.resize(vertexCount);
     reader.take(data.vertices.data(), vertexBytes);
 
