@@ -9,7 +9,7 @@ MOK_E2E_SCRIPT_TIMEOUT=480
 e2e_own_display "$@"
 
 RUNS=${MOK_MALFORMED_RUNS:-3}
-SIZE=320x240         # the smallest frames: the cases are about data, not pictures
+SIZE=320x240         # windowed, no vsync, the smallest frames: the cases are about data, not pictures
 WARNING_SECONDS=1    # frames drawn with a wild parameter before Escape
 export MOK_RUN_TIMEOUT=45
 
@@ -146,6 +146,14 @@ end_through_fatal_box() {
     MOK_PID=""
 }
 
+# pass_launcher with shorter key delays: the table passes the launcher on every run.
+pass_launcher_quickly() {
+    wait_launcher_dialog >/dev/null
+    xdotool key --delay 20 Tab Tab
+    xdotool type --delay 15 "$SIZE"
+    xdotool key --delay 20 Tab space Tab space Return
+}
+
 # Ends the running demo with short Escape taps (50 ms, often shorter than a frame: the key latch keeps
 # them), one a second, until the program has ended (at most 20 s).
 tap_escape_until_end() {
@@ -188,7 +196,7 @@ run_case() {
     make_data "${D%/data}" ${folders//,/ }
     "break_$name"
     start_mokvart "${D%/data}"
-    pass_launcher "$SIZE" windowed novsync
+    pass_launcher_quickly
     if [[ "$end" == fatal ]]; then
         end_through_fatal_box 40
         check_fatal "$expected"
