@@ -2,8 +2,8 @@
 # Broken data, run through the real program: each case is a scratch copy of data/ (links to the real
 # files) with one thing broken, and every run must end either with the expected "ERROR: " message as
 # the last thing on standard error and status 1 (the fatal box dismissed with Return), or, for wild
-# parameter values, with one warning naming the parameter and status 0 after a few seconds of frames
-# and Escape. A signal, an assertion, any other status or a hang fails the table.
+# parameter values, with one warning naming the parameter and status 0 after a second of frames and
+# Escape. A signal, an assertion, any other status or a hang fails the table.
 source "$(dirname "$0")/common.sh" "$@"
 MOK_E2E_SCRIPT_TIMEOUT=480
 e2e_own_display "$@"
@@ -32,11 +32,11 @@ make_data() {
     done
 }
 
-# A one-key track file: key count 1, row 0, the value's four little-endian bytes, step.
-write_track() { printf "\x01\x00\x00\x00\x00\x00\x00\x00$2\x00" >"$D/sync/trak_$1.track"; }
+# Replaces track $1 with a one-key file: key count 1, row 0, the value's four little-endian bytes $2,
+# step.
 set_track() {
     rm -f "$D/sync/trak_$1.track"
-    write_track "$1" "$2"
+    printf "\x01\x00\x00\x00\x00\x00\x00\x00$2\x00" >"$D/sync/trak_$1.track"
 }
 # Puts the effect track on one scene: 0 tree, 1 fullscreen_effu, 5 raymarched, 7 lopetus.
 scene() {
