@@ -127,7 +127,8 @@ EOF
 # ---- running ---------------------------------------------------------------------------------------
 
 # Waits for the program to end (at most $1 seconds), answering its fatal box with Return once the error
-# is on standard error. The box is SDL's own window, found by its caption (TESTING.md).
+# is on standard error. The box is SDL's own window, which xdotool cannot find by name: xwininfo
+# lists it by its caption.
 end_through_fatal_box() {
     local limit=$1 waited=0 box
     while mokvart_running; do
