@@ -1,9 +1,10 @@
-// Capture overhead: renders the same range of the show twice in one process at the same size, once
-// as plain frames (compose, then glFinish: the frame bench_frame times) and once the way
-// mokvart-capture does (read back, queued to the writer thread, encoded by ffmpeg to H.264 or written
-// as PNG files), and prints the time per frame of both and their ratio. Figures only, no verdict.
+// Capture overhead: renders the same range of the show in one process at the same size, as plain
+// frames (compose, then glFinish: the frame bench_frame times) and the way mokvart-capture does (read
+// back, queued to the writer thread, encoded by ffmpeg to H.264 or written as PNG files), and prints
+// the time per frame of both and their ratio. The two alternate over several rounds of the same
+// frames, so a machine whose load drifts weighs on both alike. Figures only, no verdict.
 //
-//   bench_capture [--size WxH] [--fps N] [--from SECONDS] [--frames N] [--png]
+//   bench_capture [--size WxH] [--fps N] [--from SECONDS] [--frames N] [--rounds N] [--png]
 //
 // Run from anywhere; it works in the repository root. Needs ffmpeg for the video, and a display or
 // none (SDL's offscreen driver).
@@ -34,7 +35,7 @@ static constexpr int32_t kRowsPerBeat = 8;
 static constexpr int kWarmUpFrames = 4;
 
 struct Options {
-    int32_t width = 1280, height = 720, fps = 60, frames = 120;
+    int32_t width = 1280, height = 720, fps = 60, frames = 60, rounds = 3;
     double fromSeconds = 30.0;
     bool png = false;
 };
@@ -52,15 +53,19 @@ static Options parseOptions(int argc, char** argv) {
             options.fromSeconds = atof(argv[++i]);
         else if (!strcmp(argv[i], "--frames") && more)
             options.frames = atoi(argv[++i]);
+        else if (!strcmp(argv[i], "--rounds") && more)
+            options.rounds = atoi(argv[++i]);
         else if (!strcmp(argv[i], "--png"))
             options.png = true;
         else {
-            fprintf(stderr,
-                    "usage: bench_capture [--size WxH] [--fps N] [--from SECONDS] [--frames N] [--png]\n");
+            fprintf(stderr, "usage: bench_capture [--size WxH] [--fps N] [--from SECONDS] [--frames N] "
+                            "[--rounds N] [--png]\n");
             exit(2);
         }
     }
-    if (options.width < 2 || options.height < 2 || options.fps < 1 || options.frames < 1) exit(2);
+    if (options.width < 2 || options.height < 2 || options.fps < 1 || options.frames < 1 ||
+        options.rounds < 1)
+        exit(2);
     return options;
 }
 
@@ -68,21 +73,16 @@ static double secondsSince(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-// Plain frames: what bench_frame measures, on the range's own frames. Returns the median in ms.
-static double timePlainFrames(DemoPlayer& player, const Options& options, int64_t firstFrame,
-                              double& meanMs) {
-    FixedStepClock clock(firstFrame - kWarmUpFrames, options.fps, kSongBpm, kRowsPerBeat);
-    std::vector<double> times;
-    for (int frame = 0; frame < kWarmUpFrames + options.frames; ++frame) {
+// Plain frames: what bench_frame measures, on the range's own frames; each frame's ms into `times`.
+static void timePlainFrames(DemoPlayer& player, const Options& options, int64_t firstFrame,
+                            std::vector<double>& times) {
+    FixedStepClock clock(firstFrame, options.fps, kSongBpm, kRowsPerBeat);
+    for (int frame = 0; frame < options.frames; ++frame) {
         const Clock::time_point start = Clock::now();
         renderFrame(player, clock.sample());
         glFinish();
-        if (frame >= kWarmUpFrames) times.push_back(secondsSince(start) * 1000.0);
+        times.push_back(secondsSince(start) * 1000.0);
     }
-    meanMs = 0.0;
-    for (double t : times) meanMs += t / double(times.size());
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
 }
 
 // The capture path over the same frames, until the last one is written. Returns ms per frame.
@@ -130,13 +130,24 @@ int main(int argc, char** argv) {
 
     CaptureEngine engine(options.width, options.height);
     const int64_t firstFrame = FixedStepClock::frameNearest(options.fromSeconds, options.fps);
-    double plainMeanMs = 0.0;
-    const double plainMedianMs = timePlainFrames(engine.player(), options, firstFrame, plainMeanMs);
-    const double capturedMs = timeCapturedFrames(engine.player(), options, firstFrame, pcm, name.data());
+    FixedStepClock warmUp(firstFrame, options.fps, kSongBpm, kRowsPerBeat);
+    for (int frame = 0; frame < kWarmUpFrames; ++frame) renderFrame(engine.player(), warmUp.sample());
+    glFinish();
+    std::vector<double> plainTimes;
+    double capturedMs = 0.0;
+    for (int round = 0; round < options.rounds; ++round) {
+        timePlainFrames(engine.player(), options, firstFrame, plainTimes);
+        capturedMs +=
+            timeCapturedFrames(engine.player(), options, firstFrame, pcm, name.data()) / options.rounds;
+    }
     std::filesystem::remove_all(name.data());
+    double plainMeanMs = 0.0;
+    for (double t : plainTimes) plainMeanMs += t / double(plainTimes.size());
+    std::sort(plainTimes.begin(), plainTimes.end());
+    const double plainMedianMs = plainTimes[plainTimes.size() / 2];
 
-    printf("range: %d frames from %.3f s at %d fps, %dx%d\n", options.frames,
-           double(firstFrame) / options.fps, options.fps, options.width, options.height);
+    printf("range: %d frames from %.3f s at %d fps, %dx%d, %d rounds\n", options.frames,
+           double(firstFrame) / options.fps, options.fps, options.width, options.height, options.rounds);
     printf("plain frame (compose + glFinish): median %.1f ms, mean %.1f ms (%.2f fps)\n", plainMedianMs,
            plainMeanMs, 1000.0 / plainMeanMs);
     printf("capture to %s: %.1f ms per frame (%.2f fps)\n", options.png ? "PNG" : "H.264 MP4", capturedMs,
