@@ -102,10 +102,11 @@ static int runCapture(int argc, char** argv) {
         sink = std::make_unique<PngFileSink>(options.pngPath, options.width, options.height);
     else
         sink = std::make_unique<PngFolderSink>(options.pngPath, options.width, options.height);
+    // From here on Ctrl-C only asks the run to stop, so an output already opened is cleaned up.
+    interrupt::install();
     if (!sink->open(error)) return inputError(error);
 
     auto engine = std::make_unique<CaptureEngine>(options.width, options.height);
-    interrupt::install();
     FrameWriter writer(*sink);
     CaptureProgress progress(options.frameGiven ? 1 : options.endFrame - options.firstFrame);
     std::string notFinite;

@@ -111,7 +111,7 @@ bool Mp4Sink::open(std::string& error) {
                           "-framerate",  std::to_string(fps),
                           "-i",          "pipe:0",
                           "-c:v",        "libx264",
-                          "-preset",     "veryfast",
+                          "-preset",     "superfast",
                           "-crf",        "18",
                           "-pix_fmt",    "yuv420p",
                           "-f",          "mp4",
