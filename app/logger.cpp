@@ -12,6 +12,7 @@
 static constexpr size_t kMessageBufferBytes = 8000;
 
 LogSink* logger = nullptr;
+void (*logListener)(LogLevel level, const char* message) = nullptr;
 
 void installLogger(LogSink* sink) {
     if (logger && logger != sink) delete logger;
@@ -24,14 +25,20 @@ static void formatMessage(char (&buffer)[kMessageBufferBytes], const char* forma
     vsnprintf(buffer, sizeof buffer, format, args);
 }
 
-static void writeText(const char* text) { fputs(text, stderr); }
+static void writeText(const char* text) {
+    fputs(text, stderr);
+}
 
 static const char* ansiFor(int32_t attribute) {
     switch (attribute) {
-    case LogSink::kDarkGrey: return "\033[90m";
-    case LogSink::kBrightRed: return "\033[91m";
-    case LogSink::kBrightYellow: return "\033[93m";
-    default: return "\033[0m";
+    case LogSink::kDarkGrey:
+        return "\033[90m";
+    case LogSink::kBrightRed:
+        return "\033[91m";
+    case LogSink::kBrightYellow:
+        return "\033[93m";
+    default:
+        return "\033[0m";
     }
 }
 
@@ -49,6 +56,7 @@ void LogSink::print(const char* format, ...) {
     va_end(args);
     writeText(buffer);
     writeText("\n");
+    if (logListener) logListener(LogLevel::Print, buffer);
 }
 
 // Debug messages stay silent; the arguments are still formatted so bad formats show up in tests.
@@ -71,6 +79,7 @@ void LogSink::warning(const char* format, ...) {
     writeText(buffer);
     writeText("\n");
     setAttribute(defaultAttribute);
+    if (logListener) logListener(LogLevel::Warning, buffer);
 }
 
 void LogSink::error(const char* format, ...) {

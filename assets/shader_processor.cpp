@@ -4,6 +4,7 @@
 #include "assets/shader_processor.h"
 
 #include "app/logger.h"
+#include "assets/shader_line_map.h"
 #include "platform/fsys.h"
 
 #include <cctype>
@@ -41,19 +42,21 @@ static std::string fileIdentity(const std::string& fullPath) {
     return canonical.string();
 }
 
-void ShaderProcessor::preprocess(std::string& out, const std::string& path) {
+void ShaderProcessor::preprocess(std::string& out, const std::string& path, ShaderLineMap* lines) {
     out.clear();
     out.reserve(kReservedSourceChars);
-    expandFile(path, out);
+    if (lines) lines->clear();
+    std::vector<IncludedFile> chain;
+    expandInChain(path, out, chain, lines);
 }
 
 void ShaderProcessor::expandFile(const std::string& path, std::string& out) {
     std::vector<IncludedFile> chain;
-    expandInChain(path, out, chain);
+    expandInChain(path, out, chain, nullptr);
 }
 
 void ShaderProcessor::expandInChain(const std::string& path, std::string& out,
-                                    std::vector<IncludedFile>& chain) {
+                                    std::vector<IncludedFile>& chain, ShaderLineMap* lines) {
     std::string fullPath = fsys::buildDataPath(path);
     size_t lastSeparator = path.find_last_of("/\\");
     if (lastSeparator == std::string::npos)
@@ -72,6 +75,9 @@ void ShaderProcessor::expandInChain(const std::string& path, std::string& out,
         logger->error("Shader #include cycle: %s", cycle.c_str());
     }
     chain.push_back(current);
+    // Messages name the file as a reader would write it: "shaders/fx/../common.glsl" reads
+    // "shaders/common.glsl".
+    const std::string origin = lines ? std::filesystem::path(path).lexically_normal().generic_string() : "";
 
     std::string line;
     int lineNumber = 0;
@@ -81,12 +87,13 @@ void ShaderProcessor::expandInChain(const std::string& path, std::string& out,
         if (!isIncludeDirective(line)) {
             out += line;
             out += "\r\n";
+            if (lines) lines->addLine(origin, lineNumber);
             continue;
         }
         std::string name = includeName(line);
         if (name.empty())
             logger->error("Couldn't parse #include in shader '%s' at line %d", path.c_str(), lineNumber);
-        expandInChain(directory + name, out, chain);
+        expandInChain(directory + name, out, chain, lines);
     }
     chain.pop_back();
 }
