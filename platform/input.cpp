@@ -27,6 +27,7 @@ void Input::update() {
     keyCount = count;
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
+        if (onEvent) onEvent(event);
     }
 }
 
