@@ -18,7 +18,7 @@ static constexpr size_t kIncludeDirectiveChars = sizeof kIncludeDirective - 1;
 ShaderProcessor* processor = nullptr;
 
 // Only the leading whitespace may stand before the directive; anything may follow it.
-static bool isIncludeDirective(const std::string& line) {
+bool isIncludeDirective(const std::string& line) {
     size_t start = 0;
     while (start < line.size() && isspace(static_cast<unsigned char>(line[start]))) ++start;
     return line.compare(start, kIncludeDirectiveChars, kIncludeDirective) == 0;
@@ -26,7 +26,7 @@ static bool isIncludeDirective(const std::string& line) {
 
 // The name between the first double quote and the next one, or the end of the line when the
 // second quote is missing; empty when there is no quote or nothing between the quotes.
-static std::string includeName(const std::string& line) {
+std::string includeName(const std::string& line) {
     size_t start = line.find(kIncludeDirective) + kIncludeDirectiveChars;
     size_t open = line.find('"', start);
     if (open == std::string::npos) return std::string();

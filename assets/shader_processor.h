@@ -27,5 +27,9 @@ private:
                        ShaderLineMap* lines);
 };
 
+// The directive test and the name a directive line includes, for code that walks includes itself.
+bool isIncludeDirective(const std::string& line);
+std::string includeName(const std::string& line);
+
 // Shared by every shader; created by the first shader and released at shut-down.
 extern ShaderProcessor* processor;

@@ -4,6 +4,8 @@
 
 #include "platform/audio.h"
 #include "platform/song.h"
+#include "sync/scene.h"
+#include "sync/track.h"
 
 #include <algorithm>
 #include <cmath>
@@ -136,4 +138,10 @@ void DevClock::toggleLoopHere() {
     }
     int first = int(std::floor(bar() + kGridToleranceBeats / kBeatsPerBar)) / kLoopBars * kLoopBars;
     loopBars(first, first + kLoopBars);
+}
+
+int firstSceneRow(const Track& effect, size_t sceneIndex, size_t sceneCount) {
+    for (int32_t i = 0; i < effect.num_keys; ++i)
+        if (selectSceneIndex(effect.keys[i].value, sceneCount) == sceneIndex) return effect.keys[i].row;
+    return -1;
 }

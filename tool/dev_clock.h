@@ -10,10 +10,12 @@
 
 #include "sync/frame_clock.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 
 class Song;
+struct Track;
 
 // Where the song plays, in seconds of song time; seeking and pausing move it.
 class SongTransport {
@@ -114,3 +116,7 @@ private:
     double loopStart = 0.0;
     double loopEnd = 0.0;
 };
+
+// The row of the first key of the "effect" track that selects scene `sceneIndex` of `sceneCount`
+// (the rule the frame uses); -1 when the timeline never shows that scene.
+int firstSceneRow(const Track& effect, size_t sceneIndex, size_t sceneCount);

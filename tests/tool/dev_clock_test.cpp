@@ -1,6 +1,7 @@
 // The developer clock on a scripted wall clock: pause holds time (and "p_time") still, grid steps land
 // on beats and bars, seeks clamp to the song, loops wrap, and the audio offset shifts the picture
 // against the transport.
+#include "sync/track.h"
 #include "tool/dev_clock.h"
 
 #include <gtest/gtest.h>
@@ -105,6 +106,20 @@ TEST(DevClockOffset, PictureRunsBehindALateSoundByTheOffset) {
     clock.play();
     now += 1.0;
     EXPECT_DOUBLE_EQ(clock.sample().seconds, 11.0);
+}
+
+TEST(SceneRows, FirstKeySelectingEachSceneByTheFramesRule) {
+    TrackKey keys[] = {{0, 0.0f, KEY_STEP},
+                       {256, 2.0f, KEY_STEP},
+                       {512, 1.9f, KEY_STEP},
+                       {768, 2.0f, KEY_STEP},
+                       {1024, 42.0f, KEY_STEP}};
+    Track effect{const_cast<char*>("effect"), keys, 5};
+    EXPECT_EQ(firstSceneRow(effect, 0, 9), 0);
+    EXPECT_EQ(firstSceneRow(effect, 2, 9), 256);
+    EXPECT_EQ(firstSceneRow(effect, 1, 9), 512);  // 1.9 truncates to 1
+    EXPECT_EQ(firstSceneRow(effect, 8, 9), 1024); // past the table: the last scene
+    EXPECT_EQ(firstSceneRow(effect, 5, 9), -1);
 }
 
 } // namespace
