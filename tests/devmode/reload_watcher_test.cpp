@@ -1,12 +1,14 @@
 // Live reload on a scratch data folder in a real context, with the watcher's clock scripted: a change
 // to an included file rebuilds exactly the shaders made of it, a broken shader keeps its program and
 // names the file and line of its error until it is fixed, a broken include is refused instead of
-// ending the program, a failing material keeps the last good one, tracks and the timeline reload,
+// ending the program, a failing material keeps the last good one, a texture reloads unless it cannot
+// be decoded, tracks and the timeline reload,
 // and nothing is reloaded when nothing changed.
 #include "assets/asset_map.h"
 #include "assets/asset_test_support.h"
 #include "assets/material.h"
 #include "assets/shader.h"
+#include "assets/texture.h"
 #include "support/gl_window.h"
 #include "sync/data.h"
 #include "sync/demo_player.h"
@@ -45,6 +47,8 @@ protected:
         assets::materials.clear();
         assets::materials.fileTimes.clear();
         assets::shaders.clear();
+        assets::textures.clear();
+        assets::textures.fileTimes.clear();
     }
 
     // Writes a file and moves its time on, as an editor's save does.
@@ -133,6 +137,24 @@ TEST_F(Reload, NewShaderFileIsLoadedAndAFailingMaterialKeepsTheLastGoodOne) {
     ASSERT_NE(assets::materials.find("plain"), nullptr);
     EXPECT_EQ(assets::materials.find("plain")->shaderName, "added");
     EXPECT_TRUE(watcher.problems().empty());
+}
+
+TEST_F(Reload, ChangedTextureReplacesItsTextureAndOneThatCannotBeDecodedIsRefused) {
+    assettest::writeTga(root.path("textures/spot.tga"), 1, 1, {0xff0000ffu});
+    ASSERT_TRUE(assets::textures.load("spot.tga"));
+    ReloadWatcher watcher(player, {});
+    Texture* first = assets::textures.find("spot");
+
+    assettest::writeTga(root.path("textures/spot.tga"), 2, 1, {0x00ff00ffu, 0x0000ffffu});
+    assettest::setModifiedTime(root.path("textures/spot.tga"), ++saves);
+    settle(watcher);
+    Texture* second = assets::textures.find("spot");
+    EXPECT_NE(second, first);
+
+    write("textures/spot.tga", "half a file");
+    settle(watcher);
+    EXPECT_EQ(assets::textures.find("spot"), second);
+    EXPECT_EQ(problemOf(watcher, "textures/spot.tga"), "the image cannot be decoded");
 }
 
 void writeTrack(const std::string& path, int32_t row, float value) {

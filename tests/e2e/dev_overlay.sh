@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # mokvart-dev's transport and overlay on screen: Space pauses and the picture holds still while frames
 # keep coming; F1 draws the tool overlay over the top-left of the picture and leaves the rest alone;
-# F1 again hides it. The window carries its own title and size, and no settings file is written.
+# F1 again hides it. The window carries its own title and size, resizing it resizes the picture, and
+# no settings file is written.
 source "$(dirname "$0")/common.sh" "$@"
 e2e_own_display "$@"
 
@@ -49,6 +50,17 @@ window_picture "$window" "$WORK/hidden.png"
 gone=$(picture_difference "$WORK/paused1.png" "$WORK/hidden.png" 640x360+0+0)
 awk -v d="$gone" 'BEGIN { exit !(d == 0) }' || fail "the picture is not back after hiding the overlay ($gone)"
 pass "F1 again hides it"
+
+# A bigger window gets the same picture at its new size, not the old picture in one corner.
+xdotool windowsize "$window" 800 450
+wait_log_line "Window size 800x450" 10
+sleep 1.5
+[[ "$(window_geometry "$window")" == 800x450+* ]] || fail "window is $(window_geometry "$window") after resizing"
+window_picture "$window" "$WORK/resized.png"
+convert "$WORK/resized.png" -resize '640x360!' "$WORK/resized_small.png"
+scaled=$(picture_difference "$WORK/paused1.png" "$WORK/resized_small.png" 640x360+0+0)
+awk -v d="$scaled" 'BEGIN { exit !(d < 0.02) }' || fail "the resized picture is not the same picture ($scaled)"
+pass "resizing the window resizes the picture (difference to the smaller one $scaled)"
 
 [[ -e "$run/imgui_config.ini" || -e "$run/imgui.ini" ]] && fail "the overlay wrote a settings file"
 quit_with_escape "$window"
