@@ -2,8 +2,7 @@
 // to an included file rebuilds exactly the shaders made of it, a broken shader keeps its program and
 // names the file and line of its error until it is fixed, a broken include is refused instead of
 // ending the program, a failing material keeps the last good one, a texture reloads unless it cannot
-// be decoded, tracks and the timeline reload,
-// and nothing is reloaded when nothing changed.
+// be decoded, tracks and the timeline reload, and nothing is reloaded when nothing changed.
 #include "assets/asset_map.h"
 #include "assets/asset_test_support.h"
 #include "assets/material.h"
