@@ -1,11 +1,11 @@
 // Logger: formatting, console colours as ANSI sequences on a terminal, and the fatal path.
 #include "app/logger.h"
 
+#include "platform/fatal_exit.h"
 #include "platform/message_box.h"
 
 #include <cstdarg>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <unistd.h>
 
@@ -82,7 +82,10 @@ void LogSink::warning(const char* format, ...) {
     if (logListener) logListener(LogLevel::Warning, buffer);
 }
 
+// Threads of our own (the audio output) are stopped before the box: the show is over, and nothing may
+// still run when the process ends.
 void LogSink::error(const char* format, ...) {
+    enterFatalPath();
     char buffer[kMessageBufferBytes];
     va_list args;
     va_start(args, format);
@@ -92,8 +95,9 @@ void LogSink::error(const char* format, ...) {
     writeText("ERROR: ");
     writeText(buffer);
     fflush(stderr);
+    runFatalExitHooks();
     showFatalBox(buffer);
     // Leave the viewer's terminal in its own colours once the process is gone.
     if (console == Console::Terminal) writeText("\033[0m");
-    exit(1);
+    endAfterFatalError();
 }

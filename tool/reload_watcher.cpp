@@ -6,6 +6,7 @@
 
 #include "app/logger.h"
 #include "assets/asset_map.h"
+#include "assets/image_decoder.h"
 #include "assets/shader.h"
 #include "assets/shader_includes.h"
 #include "assets/texture.h"
@@ -15,7 +16,6 @@
 #include "sync/demo_player.h"
 #include "tool/log_ring.h"
 
-#include <SOIL/SOIL.h>
 #include <algorithm>
 #include <fstream>
 #include <iterator>
@@ -60,16 +60,11 @@ static std::vector<LoggedLine> warningsOf(const std::vector<LoggedLine>& lines) 
 }
 
 // The texture loader ends the program on an image it cannot decode; a file still being written is one.
+// The check decodes with the loader's own decoder.
 static bool imageDecodes(const std::string& fullPath) {
     std::ifstream in(fullPath, std::ios::binary);
-    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (bytes.empty()) return false;
-    int width = 0, height = 0, channels = 0;
-    unsigned char* pixels = SOIL_load_image_from_memory(bytes.data(), int(bytes.size()), &width, &height,
-                                                        &channels, SOIL_LOAD_RGBA);
-    if (!pixels) return false;
-    SOIL_free_image_data(pixels);
-    return true;
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return !bytes.empty() && DecodedPixels(bytes.data(), int64_t(bytes.size()), 4).pixels != nullptr;
 }
 
 ReloadWatcher::ReloadWatcher(DemoPlayer& player, ReloadSources sources)
