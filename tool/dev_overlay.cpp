@@ -97,7 +97,7 @@ void DevOverlay::drawFrameTimes() {
     // The history in time order: the oldest kept value first.
     const int first = frameTimeCount < kFrameHistory ? 0 : nextFrameTime;
     ImGui::PlotLines("##frametimes", frameTimes.data(), frameTimeCount, first, nullptr, 0.0f, FLT_MAX,
-                     ImVec2(-1.0f, 48.0f));
+                     ImVec2(ImGui::GetContentRegionAvail().x, 48.0f));
 }
 
 void DevOverlay::drawParameters(const ParamMap& params) {
