@@ -29,12 +29,12 @@ bool walk(const std::string& path, const std::string& includedFrom, ShaderInclud
         scan.problem = name + ": the path names no folder";
         return false;
     }
+    if (std::find(scan.files.begin(), scan.files.end(), name) == scan.files.end()) scan.files.push_back(name);
     std::ifstream file(fsys::buildDataPath(path));
     if (!fsys::readFileStamp(fsys::buildDataPath(path)).exists() || !file) {
         scan.problem = includedFrom + ": cannot open " + name;
         return false;
     }
-    if (std::find(scan.files.begin(), scan.files.end(), name) == scan.files.end()) scan.files.push_back(name);
     chain.push_back(name);
     const std::string directory = path.substr(0, lastSeparator + 1);
     std::string line;

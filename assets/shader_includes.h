@@ -8,7 +8,8 @@
 
 struct ShaderIncludeScan {
     // Paths relative to the data root as a reader writes them ("shaders/include/noise.glsl"), the
-    // shader first, each file once.
+    // shader first, each file once; an included file that cannot be opened is listed too, so a
+    // watcher notices when it appears.
     std::vector<std::string> files;
     // Empty when the preprocessor would expand the shader; otherwise "file:line: what is wrong".
     std::string problem;

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <set>
 
 static constexpr const char* kWatchedFolders[] = {"shaders/", "materials/", "textures/", "sync/"};
 static constexpr const char kTrackPrefix[] = "sync/trak_";
@@ -129,8 +130,10 @@ void ReloadWatcher::reload(const std::vector<std::string>& changed) {
          [this](const std::string&) { compileTimeline(); });
     each([](const std::string& f) { return isTopLevelIn(f, "textures/"); },
          [this](const std::string& f) { reloadTexture(f); });
+    std::vector<std::string> shaderFilesChanged;
     each([](const std::string& f) { return startsWith(f, "shaders/"); },
-         [this](const std::string& f) { reloadShaders(f); });
+         [&shaderFilesChanged](const std::string& f) { shaderFilesChanged.push_back(f); });
+    if (!shaderFilesChanged.empty()) reloadShaders(shaderFilesChanged);
     each([](const std::string& f) { return isTopLevelIn(f, "materials/"); },
          [this](const std::string& f) { reloadMaterial(f); });
     each(isTrackFile, [this](const std::string& f) { reloadTrack(f); });
@@ -149,17 +152,22 @@ void ReloadWatcher::failedWith(const std::string& file, const std::string& why) 
     logger->warning("Reload: '%s' failed, the last good version stays: %s", file.c_str(), why.c_str());
 }
 
-// Every shader whose text is made of the changed file is rebuilt; a new file at the top of the
-// folder becomes a new shader.
-void ReloadWatcher::reloadShaders(const std::string& changedFile) {
-    std::vector<std::string> affected;
-    for (const auto& [name, files] : shaderFiles)
-        if (std::find(files.begin(), files.end(), changedFile) != files.end()) affected.push_back(name);
+// Every shader whose text is made of a changed file is rebuilt once, however many of its files
+// changed; a new file at the top of the folder becomes a new shader.
+void ReloadWatcher::reloadShaders(const std::vector<std::string>& changedFiles) {
+    std::set<std::string> affected;
+    for (const std::string& changed : changedFiles) {
+        bool used = false;
+        for (const auto& [name, files] : shaderFiles) {
+            if (std::find(files.begin(), files.end(), changed) == files.end()) continue;
+            affected.insert(name);
+            used = true;
+        }
+        if (!used && isTopLevelIn(changed, "shaders/") && !assets::shaders.find(fsys::baseName(changed)) &&
+            fsys::readFileStamp(fsys::buildDataPath(changed)).exists())
+            loadNewShader(changed);
+    }
     for (const std::string& name : affected) rebuildShader(name);
-    if (affected.empty() && isTopLevelIn(changedFile, "shaders/") &&
-        !assets::shaders.find(fsys::baseName(changedFile)) &&
-        fsys::readFileStamp(fsys::buildDataPath(changedFile)).exists())
-        loadNewShader(changedFile);
 }
 
 void ReloadWatcher::rebuildShader(const std::string& name) {

@@ -45,7 +45,7 @@ private:
     std::vector<std::string> settledChanges(const Stamps& now);
     void reload(const std::vector<std::string>& changed);
 
-    void reloadShaders(const std::string& changedFile);
+    void reloadShaders(const std::vector<std::string>& changedFiles);
     void rebuildShader(const std::string& name);
     void loadNewShader(const std::string& file);
     void reloadMaterial(const std::string& file);

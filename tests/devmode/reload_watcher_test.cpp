@@ -104,8 +104,7 @@ TEST_F(Reload, IncludedFileChangeRebuildsTheShadersMadeOfItAndABreakKeepsTheLast
     EXPECT_EQ(problemOf(watcher, "shaders/main.glsl"),
               "shaders/main.glsl:1: cannot open shaders/include/missing.glsl");
 
-    write("shaders/main.glsl", std::string("#include \"include/helper.glsl\"\n") + kStages);
-    write("shaders/include/helper.glsl", "float helperScale() { return 3.0; }\n");
+    write("shaders/include/missing.glsl", "float helperScale() { return 3.0; }\n");
     settle(watcher);
     EXPECT_NE(programOf("main"), main);
     EXPECT_TRUE(watcher.problems().empty());
