@@ -144,8 +144,7 @@ void applyWindowSize(DevRun& run, int width, int height) {
 }
 
 void describePosition(const DevClock& clock, const char* what) {
-    logger->print("%s at bar %d:%d (%.3f s)", what, int(std::floor(clock.bar() + 1e-9)),
-                  int(std::floor(clock.beat() + 1e-9)) % DevClock::kBeatsPerBar, clock.seconds());
+    logger->print("%s at bar %d:%d (%.3f s)", what, clock.wholeBar(), clock.beatInBar(), clock.seconds());
 }
 
 void goToScene(DevRun& run, int scene) {
@@ -185,9 +184,7 @@ void perform(DevRun& run, const DevCommand& command) {
     case DevCommand::ToggleLoop:
         clock.toggleLoopHere();
         if (clock.looping())
-            logger->print("Looping bars %d-%d",
-                          int(std::lround(clock.loopStartSeconds() / (clock.secondsPerBeat() * 4))),
-                          int(std::lround(clock.loopEndSeconds() / (clock.secondsPerBeat() * 4))));
+            logger->print("Looping bars %d-%d", clock.loopFromBar(), clock.loopToBar());
         else
             logger->print("Loop off");
         break;
@@ -205,16 +202,15 @@ DevOverlayStatus overlayStatus(const DevClock& clock, const ParamMap& params) {
     DevOverlayStatus status;
     status.seconds = clock.seconds();
     status.row = clock.row();
-    status.bar = int(std::floor(clock.bar() + 1e-9));
-    status.beat = int(std::floor(clock.beat() + 1e-9)) % DevClock::kBeatsPerBar;
+    status.bar = clock.wholeBar();
+    status.beat = clock.beatInBar();
     auto effect = params.find("effect");
     size_t index = selectSceneIndex(effect == params.end() ? 0.0f : effect->second, sceneTable.size());
     status.scene = std::to_string(index) + " " + sceneTable[index].name;
     status.paused = clock.paused();
     status.looping = clock.looping();
-    const double secondsPerBar = clock.secondsPerBeat() * DevClock::kBeatsPerBar;
-    status.loopFromBar = int(std::lround(clock.loopStartSeconds() / secondsPerBar));
-    status.loopToBar = int(std::lround(clock.loopEndSeconds() / secondsPerBar));
+    status.loopFromBar = clock.loopFromBar();
+    status.loopToBar = clock.loopToBar();
     return status;
 }
 

@@ -121,6 +121,22 @@ void DevClock::stepBeats(int count, int beatsPerStep) {
     seek(std::max(0.0, target) * beatsPerStep * secondsPerBeat());
 }
 
+int DevClock::wholeBar() const {
+    return int(std::floor(bar() + kGridToleranceBeats / kBeatsPerBar));
+}
+
+int DevClock::beatInBar() const {
+    return int(std::floor(beat() + kGridToleranceBeats)) % kBeatsPerBar;
+}
+
+int DevClock::loopFromBar() const {
+    return int(std::lround(loopStart / (kBeatsPerBar * secondsPerBeat())));
+}
+
+int DevClock::loopToBar() const {
+    return int(std::lround(loopEnd / (kBeatsPerBar * secondsPerBeat())));
+}
+
 void DevClock::loopBars(int fromBar, int toBar) {
     if (toBar <= fromBar) {
         loopStart = loopEnd = 0.0;
@@ -136,7 +152,7 @@ void DevClock::toggleLoopHere() {
         loopBars(0, 0);
         return;
     }
-    int first = int(std::floor(bar() + kGridToleranceBeats / kBeatsPerBar)) / kLoopBars * kLoopBars;
+    int first = wholeBar() / kLoopBars * kLoopBars;
     loopBars(first, first + kLoopBars);
 }
 

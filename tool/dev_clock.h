@@ -94,6 +94,9 @@ public:
     bool looping() const { return loopEnd > loopStart; }
     double loopStartSeconds() const { return loopStart; }
     double loopEndSeconds() const { return loopEnd; }
+    // The loop's first bar and the bar it ends before.
+    int loopFromBar() const;
+    int loopToBar() const;
 
     // Picture time of the last sample (or of the last seek).
     double seconds() const { return current; }
@@ -102,6 +105,9 @@ public:
     double beat() const { return current / secondsPerBeat(); }
     double bar() const { return beat() / kBeatsPerBar; }
     double row() const { return beat() * rowsPerBeat; }
+    // The bar the current time is in, and the beat within it (0 to 3), as the timeline counts them.
+    int wholeBar() const;
+    int beatInBar() const;
 
 private:
     double pictureFromTransport() const;

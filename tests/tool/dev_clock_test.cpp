@@ -90,7 +90,11 @@ TEST_F(DevClockTest, LoopWrapsAtItsEndAndLoopHereTakesTheEightBarBlock) {
     clock.toggleLoopHere(); // a loop is set: clears it
     EXPECT_FALSE(clock.looping());
     clock.seekToBar(13.5);
+    EXPECT_EQ(clock.wholeBar(), 13);
+    EXPECT_EQ(clock.beatInBar(), 2);
     clock.toggleLoopHere();
+    EXPECT_EQ(clock.loopFromBar(), 8);
+    EXPECT_EQ(clock.loopToBar(), 16);
     EXPECT_NEAR(clock.loopStartSeconds(), 8 * kBar, 1e-9);
     EXPECT_NEAR(clock.loopEndSeconds(), 16 * kBar > 60.0 ? 60.0 : 16 * kBar, 1e-9);
     clock.loopBars(5, 5);
