@@ -3,9 +3,6 @@
 # as the frames; Ctrl-C (SIGINT) stops it cleanly with a playable video of what was rendered.
 source "$(dirname "$0")/common.sh" "$@"
 
-# probe FILE ENTRIES [STREAMS]: ffprobe's values, one a line.
-probe() { ffprobe -v error ${3:+-select_streams "$3"} -show_entries "$2" -of default=noprint_wrappers=1:nokey=1 "$1"; }
-
 run_capture --size 640x360 --fps 24 --from 30 --to 32 --mp4 "$WORK/clip.mp4"
 expect_status 0
 [[ -f "$WORK/clip.mp4" ]] || fail "no video written"
