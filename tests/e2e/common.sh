@@ -245,14 +245,19 @@ expect_fatal_message() {
 
 MOKVART_DEV=$(dirname "$MOKVART")/mokvart-dev
 
-# A run folder for the developer program: data/ with its own copy of the shaders (which tests edit)
-# and links to everything else. Prints the folder.
+# A run folder for the developer program: data/ with its own copies of the shaders and the tracks and
+# of the timeline source (which tests edit and the program rewrites), links to everything else.
+# Prints the folder.
 make_dev_run_folder() {
     local run="$WORK/run" entry
-    mkdir -p "$run/data"
+    mkdir -p "$run/data" "$run/tools/timeline"
     for entry in "$REPO"/data/*; do
-        if [[ "$(basename "$entry")" == shaders ]]; then cp -r "$entry" "$run/data/"; else ln -s "$entry" "$run/data/"; fi
+        case "$(basename "$entry")" in
+        shaders | sync) cp -r "$entry" "$run/data/" ;;
+        *) ln -s "$entry" "$run/data/" ;;
+        esac
     done
+    cp "$REPO/tools/timeline/mokvart.timeline" "$run/tools/timeline/"
     echo "$run"
 }
 

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# mokvart-dev reloads shaders as they are saved: a change to an included file rebuilds every shader
-# made of it within about a second; a broken include keeps the last good programs running and names
-# the include's file and line; restoring the file clears the error. The program keeps running through
-# all of it and quits with Escape.
+# mokvart-dev reloads what is saved: a change to an included file rebuilds every shader made of it
+# within about a second; a broken include keeps the last good programs running and names the
+# include's file and line; restoring the file clears the error. A saved timeline is compiled into the
+# tracks; a broken one is reported. The program keeps running through all of it and quits with Escape.
 source "$(dirname "$0")/common.sh" "$@"
 e2e_own_display "$@"
 
@@ -48,6 +48,21 @@ mokvart_running || fail "the program ended on a broken shader"
 cp "$WORK/noise.orig" "$noise"
 wait_log_match "^Reload: shader 'shaders/sky.glsl' fixed$" 10 >/dev/null
 pass "restoring the include cleared the error"
+
+# The timeline source: a saved change runs the compiler, which rewrites the tracks, which reload; a
+# broken timeline is reported and writes nothing.
+timeline="$run/tools/timeline/mokvart.timeline"
+probe="$run/data/sync/trak_dev_reload_probe.track"
+printf 'track dev_reload_probe\n  0:0  5  step\n' >>"$timeline"
+wait_log_match "^Reload: timeline 'tools/timeline/mokvart.timeline' reloaded$" 10 >/dev/null
+wait_log_match "^Reload: [1-9][0-9]* tracks reloaded from the timeline$" 5 >/dev/null
+[[ -f "$probe" ]] || fail "the compiler did not write the new track"
+pass "a saved timeline is compiled and its tracks reloaded"
+printf 'track dev_reload_broken\n  0:0  not-a-number  step\n' >>"$timeline"
+wait_log_match "^WARNING: Reload: 'tools/timeline/mokvart.timeline' failed" 10 >/dev/null
+[[ ! -e "$run/data/sync/trak_dev_reload_broken.track" && -f "$probe" ]] || fail "a broken timeline wrote tracks"
+mokvart_running || fail "the program ended on a broken timeline"
+pass "a broken timeline is reported and changes nothing"
 
 [[ -e "$run/imgui_config.ini" || -e "$run/imgui.ini" ]] && fail "the overlay wrote a settings file"
 quit_with_escape "$window"
