@@ -90,6 +90,8 @@ DevCommand readDevEvent(const SDL_Event& event, DevOverlay& overlay) {
         resized.height = event.window.data2;
         return resized;
     }
+    // Unlike the demo, the developer program closes like any other window.
+    if (event.type == SDL_QUIT) return command(DevCommand::Quit);
     if (event.type != SDL_KEYDOWN) return DevCommand();
     // While the filter field has the keyboard, keys are typing; F1 still hides the overlay.
     if (overlay.wantsKeyboard() && event.key.keysym.scancode != SDL_SCANCODE_F1) return DevCommand();

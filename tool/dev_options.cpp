@@ -143,7 +143,7 @@ std::string devUsage(const std::string& program) {
            "  1 ... 9             first row of scene 0 ... 8 on the timeline (the \"effect\" track)\n"
            "  L                   loop the current eight bars (again: stop looping)\n"
            "  F1                  show / hide the tool overlay\n"
-           "  Escape              quit\n"
+           "  Escape              quit (closing the window quits too)\n"
            "\n"
            "Live reload: saving a shader (or any file it includes), material, texture, sync track or\n"
            "tools/timeline/mokvart.timeline reloads it within a second. A shader or material that fails\n"

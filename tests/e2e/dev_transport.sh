@@ -2,7 +2,8 @@
 # mokvart-dev's command line and transport keys. --help lists every option and key; a bad option
 # gives the usage and status 2 before anything opens. In the window, with the song paused, every key
 # moves the song to the exact place on the grid its log line names: Home, a beat, a bar, the next
-# eight-bar line, the first row of a scene on the timeline; L loops the eight bars around it.
+# eight-bar line, the first row of a scene on the timeline; L loops the eight bars around it. Closing
+# the window quits.
 source "$(dirname "$0")/common.sh" "$@"
 e2e_own_display "$@"
 
@@ -49,5 +50,10 @@ press_for_line 3 "building_effu at bar 8:0 (15.000 s)"
 press_for_line l "Looping bars 8-16"
 press_for_line 9 "final at bar 88:0 (165.000 s)"
 pass "transport keys land on the grid"
-quit_with_escape "$window"
+
+# Unlike the demo, the developer program closes when its window is closed.
+wait_event_loop "$window"
+send_close_request "$window"
+wait_mokvart_exit 20
 expect_status 0
+pass "closing the window quits"
