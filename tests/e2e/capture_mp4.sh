@@ -19,7 +19,14 @@ awk -v d="$audio" 'BEGIN { exit !(d >= 1.99 && d <= 2.01) }' || fail "audio last
 (cd "$REPO" && exec env -u DISPLAY SDL_AUDIODRIVER=dummy timeout -k 5 120 "$MOKVART_CAPTURE" --size 640x360 \
     --fps 24 --from 30 --to 60 --mp4 "$WORK/cut.mp4") >"$WORK/stdout" 2>"$WORK/stderr" &
 capture=$!
-sleep 6
+# Interrupted once frames are being written: the first progress line comes after 5 s of rendering.
+waited=0
+until grep -q "^capture: [1-9]" "$WORK/stderr"; do
+    kill -0 "$capture" 2>/dev/null || fail "the capture ended before it was interrupted"
+    ((waited < 900)) || fail "no progress after 90 s"
+    sleep 0.1
+    waited=$((waited + 1))
+done
 child=$(ps -o pid= --ppid "$capture" | tr -d ' ')
 kill -INT "${child:-$capture}"
 status=0
