@@ -12,6 +12,7 @@
 static constexpr size_t kMessageBufferBytes = 8000;
 
 LogSink* logger = nullptr;
+void (*logListener)(LogLevel level, const char* message) = nullptr;
 
 void installLogger(LogSink* sink) {
     if (logger && logger != sink) delete logger;
@@ -49,6 +50,7 @@ void LogSink::print(const char* format, ...) {
     va_end(args);
     writeText(buffer);
     writeText("\n");
+    if (logListener) logListener(LogLevel::Print, buffer);
 }
 
 // Debug messages stay silent; the arguments are still formatted so bad formats show up in tests.
@@ -71,6 +73,7 @@ void LogSink::warning(const char* format, ...) {
     writeText(buffer);
     writeText("\n");
     setAttribute(defaultAttribute);
+    if (logListener) logListener(LogLevel::Warning, buffer);
 }
 
 // Threads of our own (the audio output) are stopped before the box: the show is over, and nothing may

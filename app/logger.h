@@ -30,5 +30,12 @@ private:
 
 extern LogSink* logger;
 
+// What a message was logged as, for a listener.
+enum class LogLevel { Print, Warning };
+// When set, receives every printed and warning message (without prefix or line feed) after it is
+// written; the developer program keeps the last ones on screen. Debug and fatal messages are not
+// passed on.
+extern void (*logListener)(LogLevel level, const char* message);
+
 // Installs a new sink as `logger`, deleting the one installed before.
 void installLogger(LogSink* sink);

@@ -5,6 +5,7 @@
 
 #include "app/logger.h"
 #include "assets/asset_map.h"
+#include "assets/shader_line_map.h"
 #include "assets/shader_processor.h"
 #include "render/shared_uniforms.h"
 #include "sync/demo_player.h"
@@ -21,8 +22,10 @@ static bool hasParamPrefix(const std::string& name) {
     return name.compare(0, 2, kParamPrefix) == 0;
 }
 
-// Compiles one stage; prints its log whenever the compiler wrote one, warnings included.
-static bool compileStage(GLuint stage, const std::string& text, const char* tag) {
+// Compiles one stage; prints its log whenever the compiler wrote one, warnings included, with its line
+// numbers turned into the files and lines they came from.
+static bool compileStage(GLuint stage, const std::string& text, const char* tag, const ShaderLineMap& lines,
+                         int prefixLines) {
     const char* sourceText = text.c_str();
     glShaderSource(stage, 1, &sourceText, nullptr);
     glCompileShader(stage);
@@ -34,21 +37,23 @@ static bool compileStage(GLuint stage, const std::string& text, const char* tag)
         std::vector<char> log(size_t(logLength), '\0');
         GLsizei written = 0;
         glGetShaderInfoLog(stage, logLength, &written, log.data());
-        if (written > 0) logger->print("GLSL: %s: %s", tag, log.data());
+        if (written > 0)
+            logger->print("GLSL: %s: %s", tag, lines.rewriteLog(log.data(), prefixLines).c_str());
     }
     return status != 0;
 }
 
 // Leaves `program.id` at kNoProgram when a stage fails; every stage object is deleted either way.
-static void compileAndLink(ShaderProgram& program, const std::string& vertexText,
-                           const std::string& fragmentText) {
+static void compileAndLink(ShaderProgram& program, const std::string& vertexPrefix,
+                           const std::string& fragmentPrefix, const std::string& source,
+                           const ShaderLineMap& lines) {
     GLuint vertex = glCreateShader(GL_VERTEX_SHADER);
-    if (!compileStage(vertex, vertexText, "VS")) {
+    if (!compileStage(vertex, vertexPrefix + source, "VS", lines, countLines(vertexPrefix))) {
         glDeleteShader(vertex);
         return;
     }
     GLuint fragment = glCreateShader(GL_FRAGMENT_SHADER);
-    if (!compileStage(fragment, fragmentText, "FS")) {
+    if (!compileStage(fragment, fragmentPrefix + source, "FS", lines, countLines(fragmentPrefix))) {
         glDeleteShader(vertex);
         glDeleteShader(fragment);
         return;
@@ -62,7 +67,8 @@ static void compileAndLink(ShaderProgram& program, const std::string& vertexText
     glDeleteShader(fragment);
 }
 
-static bool linkSucceeded(const ShaderProgram& program) {
+// Link logs name no stage; a position in them is read against the vertex stage's text.
+static bool linkSucceeded(const ShaderProgram& program, const ShaderLineMap& lines, int prefixLines) {
     if (program.id == ShaderProgram::kNoProgram) return false;
     GLint status = 0;
     GLint logLength = 0;
@@ -72,7 +78,7 @@ static bool linkSucceeded(const ShaderProgram& program) {
         std::vector<char> log(size_t(logLength), '\0');
         GLsizei written = 0;
         glGetProgramInfoLog(program.id, logLength, &written, log.data());
-        if (written > 1) logger->warning("PROGRAM: %s", log.data());
+        if (written > 1) logger->warning("PROGRAM: %s", lines.rewriteLog(log.data(), prefixLines).c_str());
     }
     return status == GL_TRUE;
 }
@@ -88,12 +94,14 @@ Shader::~Shader() {
 
 bool Shader::build() {
     if (!processor) logger->error("Assertion failed: %s, file %s, line %d", "processor", "shader", __LINE__);
-    processor->preprocess(source, file.getName());
+    ShaderLineMap lines;
+    processor->preprocess(source, file.getName(), &lines);
 
     auto built = std::make_unique<ShaderProgram>();
-    compileAndLink(*built, kVersionPrefix + std::string(kVertexPrefix) + source,
-                   kVersionPrefix + std::string(kFragmentPrefix) + source);
-    built->linked = linkSucceeded(*built);
+    const std::string vertexPrefix = kVersionPrefix + std::string(kVertexPrefix);
+    const std::string fragmentPrefix = kVersionPrefix + std::string(kFragmentPrefix);
+    compileAndLink(*built, vertexPrefix, fragmentPrefix, source, lines);
+    built->linked = linkSucceeded(*built, lines, countLines(vertexPrefix));
     if (!built->linked) {
         if (built->id != ShaderProgram::kNoProgram) glDeleteProgram(built->id);
         logger->print("Shader '%s' compilation failed", file.getName().c_str());

@@ -4,6 +4,7 @@
 #include "assets/shader_processor.h"
 
 #include "app/logger.h"
+#include "assets/shader_line_map.h"
 #include "platform/fsys.h"
 
 #include <cctype>
@@ -17,7 +18,7 @@ static constexpr size_t kIncludeDirectiveChars = sizeof kIncludeDirective - 1;
 ShaderProcessor* processor = nullptr;
 
 // Only the leading whitespace may stand before the directive; anything may follow it.
-static bool isIncludeDirective(const std::string& line) {
+bool isIncludeDirective(const std::string& line) {
     size_t start = 0;
     while (start < line.size() && isspace(static_cast<unsigned char>(line[start]))) ++start;
     return line.compare(start, kIncludeDirectiveChars, kIncludeDirective) == 0;
@@ -25,7 +26,7 @@ static bool isIncludeDirective(const std::string& line) {
 
 // The name between the first double quote and the next one, or the end of the line when the
 // second quote is missing; empty when there is no quote or nothing between the quotes.
-static std::string includeName(const std::string& line) {
+std::string includeName(const std::string& line) {
     size_t start = line.find(kIncludeDirective) + kIncludeDirectiveChars;
     size_t open = line.find('"', start);
     if (open == std::string::npos) return std::string();
@@ -41,19 +42,21 @@ static std::string fileIdentity(const std::string& fullPath) {
     return canonical.string();
 }
 
-void ShaderProcessor::preprocess(std::string& out, const std::string& path) {
+void ShaderProcessor::preprocess(std::string& out, const std::string& path, ShaderLineMap* lines) {
     out.clear();
     out.reserve(kReservedSourceChars);
-    expandFile(path, out);
+    if (lines) lines->clear();
+    std::vector<IncludedFile> chain;
+    expandInChain(path, out, chain, lines);
 }
 
 void ShaderProcessor::expandFile(const std::string& path, std::string& out) {
     std::vector<IncludedFile> chain;
-    expandInChain(path, out, chain);
+    expandInChain(path, out, chain, nullptr);
 }
 
 void ShaderProcessor::expandInChain(const std::string& path, std::string& out,
-                                    std::vector<IncludedFile>& chain) {
+                                    std::vector<IncludedFile>& chain, ShaderLineMap* lines) {
     std::string fullPath = fsys::buildDataPath(path);
     size_t lastSeparator = path.find_last_of("/\\");
     if (lastSeparator == std::string::npos)
@@ -79,6 +82,9 @@ void ShaderProcessor::expandInChain(const std::string& path, std::string& out,
         logger->error("Shader #include cycle: %s", cycle.c_str());
     }
     chain.push_back(current);
+    // Messages name the file as a reader would write it: "shaders/fx/../common.glsl" reads
+    // "shaders/common.glsl".
+    const std::string origin = lines ? std::filesystem::path(path).lexically_normal().generic_string() : "";
 
     std::string line;
     int lineNumber = 0;
@@ -88,13 +94,14 @@ void ShaderProcessor::expandInChain(const std::string& path, std::string& out,
         if (!isIncludeDirective(line)) {
             out += line;
             out += "\r\n";
+            if (lines) lines->addLine(origin, lineNumber);
             continue;
         }
         std::string name = includeName(line);
         if (name.empty())
             logger->error("Couldn't parse #include in shader '%s' at line %d", path.c_str(), lineNumber);
         chain.back().line = lineNumber;
-        expandInChain(directory + name, out, chain);
+        expandInChain(directory + name, out, chain, lines);
     }
     chain.pop_back();
 }

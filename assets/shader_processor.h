@@ -6,10 +6,13 @@
 #include <string>
 #include <vector>
 
+class ShaderLineMap;
+
 class ShaderProcessor {
 public:
-    // Empties `out` and fills it with the expanded text of `path` (relative to the data root).
-    void preprocess(std::string& out, const std::string& path);
+    // Empties `out` and fills it with the expanded text of `path` (relative to the data root). With
+    // `lines`, also records for every line of `out` the file and line it came from.
+    void preprocess(std::string& out, const std::string& path, ShaderLineMap* lines = nullptr);
     // Appends the expanded text of `path` to `out`. Unreadable files, unparsable directives and include
     // cycles are fatal.
     void expandFile(const std::string& path, std::string& out);
@@ -21,8 +24,13 @@ private:
         int line;             // the line being expanded, for messages about the file it includes
     };
     // `chain` holds the files being expanded, outermost first, so a cycle can be named in full.
-    void expandInChain(const std::string& path, std::string& out, std::vector<IncludedFile>& chain);
+    void expandInChain(const std::string& path, std::string& out, std::vector<IncludedFile>& chain,
+                       ShaderLineMap* lines);
 };
+
+// The directive test and the name a directive line includes, for code that walks includes itself.
+bool isIncludeDirective(const std::string& line);
+std::string includeName(const std::string& line);
 
 // Shared by every shader; created by the first shader and released at shut-down.
 extern ShaderProcessor* processor;

@@ -25,7 +25,7 @@ struct Stream {
     StreamHandle handle = 0;
     std::vector<int16_t> pcm;
     uint64_t lengthBytes = 0;
-    std::atomic<uint64_t> consumedBytes{0}; // written by the audio thread only
+    std::atomic<uint64_t> consumedBytes{0}; // the audio thread's, and a seek's with the device locked
     std::atomic<bool> playing{false};
 };
 
@@ -169,6 +169,25 @@ bool play(StreamHandle handle) {
     Stream* stream = findStream(handle);
     if (!stream) return fail(kErrorHandle);
     stream->playing.store(true, std::memory_order_relaxed);
+    return succeed();
+}
+
+bool pause(StreamHandle handle) {
+    Stream* stream = findStream(handle);
+    if (!stream) return fail(kErrorHandle);
+    stream->playing.store(false, std::memory_order_relaxed);
+    return succeed();
+}
+
+// The device lock keeps the callback from storing its own advance over the new position.
+bool setPosition(StreamHandle handle, uint64_t bytes) {
+    Stream* stream = findStream(handle);
+    if (!stream) return fail(kErrorHandle);
+    constexpr uint64_t frameBytes = uint64_t(kChannels) * kBytesPerSample;
+    uint64_t target = std::min(bytes, stream->lengthBytes) / frameBytes * frameBytes;
+    SDL_LockAudioDevice(device);
+    stream->consumedBytes.store(target, std::memory_order_release);
+    SDL_UnlockAudioDevice(device);
     return succeed();
 }
 

@@ -1,6 +1,7 @@
 // Our audio layer: one SDL output device at 44100 Hz, 16-bit stereo, and MP3 streams decoded whole
 // from memory up front so their length is exact. Streams play once from the start and are mixed by
-// the device callback; there is no seeking, pausing, looping, volume or effects.
+// the device callback; the developer program also pauses them and moves them to another position.
+// There is no looping, volume or effects.
 //
 //   audio::init();                                  // opens the default output; false: see lastError()
 //   audio::StreamHandle s = audio::createStream(bytes, size);
@@ -63,6 +64,11 @@ Error lastError();
 StreamHandle createStream(const void* bytes, size_t size);
 // Starts the stream where it stands (its beginning, the first time); playing again changes nothing.
 bool play(StreamHandle stream);
+// Stops the stream where it stands; play() goes on from there.
+bool pause(StreamHandle stream);
+// Moves the stream to `bytes` of its PCM (rounded down to a whole sample frame, at most length()),
+// playing or not; position() answers it at once.
+bool setPosition(StreamHandle stream, uint64_t bytes);
 // Bytes of decoded PCM the output has consumed, at most length().
 uint64_t position(StreamHandle stream);
 // Bytes of decoded PCM in the stream.

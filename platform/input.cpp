@@ -30,6 +30,7 @@ void Input::update() {
     std::fill(pressedSincePoll.begin(), pressedSincePoll.end(), 0);
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
+        if (onEvent) onEvent(event);
         if (event.type != SDL_KEYDOWN) continue;
         const int32_t key = event.key.keysym.scancode;
         if (key >= 0 && size_t(key) < pressedSincePoll.size()) pressedSincePoll[size_t(key)] = 1;

@@ -4,7 +4,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
+
+union SDL_Event;
 
 class Input {
 public:
@@ -19,6 +22,10 @@ public:
     // Whether `key` (an SDL scancode) was down at the last poll or went down since the one before;
     // a held key answers true every poll.
     bool isDown(int32_t key) const;
+
+    // When set, sees every event the poll takes from SDL's queue before it is dropped: the developer
+    // program's key presses, typed text, mouse and window size. The demo leaves it empty.
+    std::function<void(const SDL_Event&)> onEvent;
 
     int32_t keyCount = 0;
     uint8_t* oldState = nullptr;

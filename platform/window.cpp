@@ -39,6 +39,7 @@ static void createWindowAndContext(Window& window) {
     logger->print("Creating SDL window");
     uint32_t flags = SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN;
     if (s.fullscreen) flags |= SDL_WINDOW_FULLSCREEN;
+    if (s.resizable) flags |= SDL_WINDOW_RESIZABLE;
     window.sdlWindow = SDL_CreateWindow(s.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, s.width,
                                         s.height, flags);
     if (!window.sdlWindow) logger->error("Unable to create a window");

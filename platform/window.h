@@ -17,6 +17,7 @@ struct WindowSettings {
     bool fullscreen = false;
     bool vsync = false;
     std::string title;
+    bool resizable = false; // the developer program's window; the demo keeps its size
 };
 
 class Window {

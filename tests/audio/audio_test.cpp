@@ -102,6 +102,30 @@ TEST_F(AudioLayer, UndecodableBytesAndUnknownHandlesFail) {
     EXPECT_FALSE(audio::freeStream(unknown));
 }
 
+TEST_F(AudioLayer, PauseHoldsThePositionAndSetPositionMovesItToAWholeFrame) {
+    audio::StreamHandle stream = open("short.mp3");
+    ASSERT_NE(stream, 0u);
+    const uint64_t length = audio::length(stream);
+
+    ASSERT_TRUE(audio::setPosition(stream, 1001)); // not a whole stereo 16-bit frame
+    EXPECT_EQ(audio::position(stream), 1000u);
+    ASSERT_TRUE(audio::play(stream));
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    ASSERT_TRUE(audio::pause(stream));
+    const uint64_t held = audio::position(stream);
+    EXPECT_GT(held, 1000u);
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    EXPECT_EQ(audio::position(stream), held);
+
+    ASSERT_TRUE(audio::setPosition(stream, 400)); // backwards, while paused
+    EXPECT_EQ(audio::position(stream), 400u);
+    ASSERT_TRUE(audio::setPosition(stream, length + 4096));
+    EXPECT_EQ(audio::position(stream), length);
+    EXPECT_FALSE(audio::pause(777));
+    EXPECT_FALSE(audio::setPosition(777, 0));
+    EXPECT_EQ(audio::lastError(), audio::kErrorHandle);
+}
+
 TEST_F(AudioLayer, InitTwiceFailsAndStreamsNeedInit) {
     EXPECT_FALSE(audio::init());
     EXPECT_EQ(audio::lastError(), audio::kErrorAlready);

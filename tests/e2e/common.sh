@@ -48,14 +48,16 @@ fail() {
 
 pass() { echo "ok [$E2E_NAME]: $*"; }
 
-# Starts the program in the background in directory $1 (default: the repository root), with no sound
-# device and a time-out; standard error and output go to $WORK/stderr and $WORK/stdout.
+# Starts the program in the background in directory $1 (default: the repository root) with the
+# arguments after it, with no sound device and a time-out; standard error and output go to
+# $WORK/stderr and $WORK/stdout.
 start_mokvart() {
     local dir=${1:-$REPO}
+    local args=("${@:2}")
     : >"$WORK/stderr"
     : >"$WORK/stdout"
     MOK_STATUS=""
-    (cd "$dir" && exec env SDL_AUDIODRIVER=dummy timeout -k 5 "${MOK_RUN_TIMEOUT:-60}" "$MOKVART" \
+    (cd "$dir" && exec env SDL_AUDIODRIVER=dummy timeout -k 5 "${MOK_RUN_TIMEOUT:-60}" "$MOKVART" "${args[@]}" \
         >"$WORK/stdout" 2>"$WORK/stderr") &
     MOK_PID=$!
 }
@@ -237,6 +239,47 @@ expect_fatal_message() {
         fail "standard error does not end with \"$expected\""
     [[ "$(tail -c 1 "$WORK/stderr" | od -An -c | tr -d ' ')" != '\n' ]] ||
         fail "standard error ends with a newline"
+}
+
+# ---- The developer program ------------------------------------------------------------------------
+
+MOKVART_DEV=$(dirname "$MOKVART")/mokvart-dev
+
+# A run folder for the developer program: data/ with its own copies of the shaders and the tracks and
+# of the timeline source (which tests edit and the program rewrites), links to everything else.
+# Prints the folder.
+make_dev_run_folder() {
+    local run="$WORK/run" entry
+    mkdir -p "$run/data" "$run/tools/timeline"
+    for entry in "$REPO"/data/*; do
+        case "$(basename "$entry")" in
+        shaders | sync) cp -r "$entry" "$run/data/" ;;
+        *) ln -s "$entry" "$run/data/" ;;
+        esac
+    done
+    cp "$REPO/tools/timeline/mokvart.timeline" "$run/tools/timeline/"
+    echo "$run"
+}
+
+# Starts mokvart-dev in folder $1 with the arguments after it (see start_mokvart).
+start_mokvart_dev() { MOKVART=$MOKVART_DEV start_mokvart "$@"; }
+
+# Waits for the developer window (titled exactly "MOKVART (developer)") and its first frames; prints its id.
+wait_dev_window() {
+    local id
+    wait_log_line "${2:-Playing at bar 0:0 (0.000 s)}" "${1:-60}"
+    id=$(xwininfo -root -tree | grep -F '"MOKVART (developer)"' | awk '{print $1}' | head -1)
+    [[ -n "$id" ]] || fail "no window titled \"MOKVART (developer)\""
+    xdotool windowfocus --sync "$id"
+    echo "$id"
+}
+
+# The window's pixels as an RGB PNG ($2), GL content included.
+window_picture() { xwd -id "$1" -silent | convert xwd:- -depth 8 "png:$2" || fail "could not read the window's pixels"; }
+
+# Mean absolute difference (0 to 1) between two pictures inside the rectangle WxH+X+Y ($3).
+picture_difference() {
+    convert "$1" "$2" -crop "$3" +repage -compose difference -composite -colorspace gray -format '%[fx:mean]' info:
 }
 
 # Runs the capture program from the repository root with no display and no sound device, with a
