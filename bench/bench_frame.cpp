@@ -11,6 +11,8 @@
 //                                            renderer's draw recorder finishes GL before each draw,
 //                                            which makes the frame itself a little slower), and as a
 //                                            multiple of a plain full-size copy pass timed alongside
+//   --dump DIR                               also writes the window picture of each frame set's last
+//                                            frame to DIR/NAME.ppm, for before-and-after comparisons
 //   --summary                                one line per frame set for scripts, after the figures:
 //                                            "summary scene=NAME size=WxH frame_ms=F copy_ms=F
 //                                            x_copy=F heaviest=PROGRAM:F,... nonfinite=N" (the copy
@@ -64,6 +66,7 @@ struct Options {
     bool allScenes = false;
     bool passes = false;
     bool summary = false;
+    std::string dumpDirectory; // empty: no pictures
 };
 
 struct FrameTimes {
@@ -190,7 +193,9 @@ static void timeCopyReferences(GLuint program, std::map<std::string, std::vector
 }
 
 static void usage() {
-    fprintf(stderr, "usage: bench_frame [--frames N] [--scene N|all] [--size WxH] [--passes] [--summary]\n");
+    fprintf(
+        stderr,
+        "usage: bench_frame [--frames N] [--scene N|all] [--size WxH] [--passes] [--summary] [--dump DIR]\n");
     exit(2);
 }
 
@@ -208,6 +213,8 @@ static Options parseOptions(int argc, char** argv) {
                 options.scene = atoi(argv[i]);
         } else if (!strcmp(argv[i], "--passes")) {
             options.passes = true;
+        } else if (!strcmp(argv[i], "--dump") && hasValue) {
+            options.dumpDirectory = argv[++i];
         } else if (!strcmp(argv[i], "--summary")) {
             options.summary = true;
         } else if (!strcmp(argv[i], "--size") && hasValue) {
@@ -324,6 +331,31 @@ static void printTimes(const std::string& what, const FrameTimes& times, int fra
     fflush(stdout);
 }
 
+// One more frame, untimed (the copy references overwrite the post target and the window), and its
+// picture in the window before any swap, as a binary PPM, top row first.
+static void dumpFramePicture(ParamMap& params, const std::function<void()>& beforeFrame,
+                             const std::string& directory, const std::string& name) {
+    beforeFrame();
+    composeFrame(params);
+    glFinish();
+    const int width = Window::instance->width(), height = Window::instance->height();
+    std::vector<unsigned char> rgb(size_t(width) * size_t(height) * 3);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+    const std::string path = directory + "/" + name + ".ppm";
+    FILE* file = fopen(path.c_str(), "wb");
+    if (!file) {
+        fprintf(stderr, "cannot write %s\n", path.c_str());
+        return;
+    }
+    fprintf(file, "P6\n%d %d\n255\n", width, height);
+    for (int row = height - 1; row >= 0; --row)
+        fwrite(&rgb[size_t(row) * width * 3], 1, size_t(width) * 3, file);
+    fclose(file);
+}
+
 // One line of fixed key=value fields for scripts; names hold no spaces.
 static void printSummary(const std::string& name, int width, int height, const FrameTimes& times) {
     const double copyMs = times.copyMs;
@@ -363,6 +395,9 @@ static void benchEmptyScene(ParamMap& params, int width, int height, const Optio
         char name[48];
         snprintf(name, sizeof name, "empty+card,p_jpeg=%g", double(jpeg));
         if (options.summary) printSummary(name, width, height, times);
+        if (!options.dumpDirectory.empty())
+            dumpFramePicture(
+                params, [] {}, options.dumpDirectory, name);
     }
 }
 
@@ -409,6 +444,8 @@ static void benchScenes(DemoPlayer& player, const Options& options) {
             timeFrames(player.params, options.frames, options.passes, options.summary, setParameters);
         printTimes(label, times, options.frames);
         if (options.summary) printSummary(sceneTable[scene].name, options.width, options.height, times);
+        if (!options.dumpDirectory.empty())
+            dumpFramePicture(player.params, setParameters, options.dumpDirectory, sceneTable[scene].name);
     }
 }
 
