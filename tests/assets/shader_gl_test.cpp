@@ -25,7 +25,10 @@ std::string captured(const std::function<void()>& action) {
 
 class ShaderBuild : public ::testing::Test {
 protected:
-    void SetUp() override { testgl::window(); }
+    void SetUp() override {
+        testgl::window();
+        player.params.clear(); // the show's track files registered at start; only shader names count here
+    }
     void TearDown() override { assets::shaders.clear(); }
 
     ReleasePlayer player{nullptr};
