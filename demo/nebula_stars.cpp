@@ -41,6 +41,7 @@ void drawNebula(ParamMap& params) {
     const Shader& nebula = Canvaso::loadedShader("nebula", "drawNebula");
     const GLint colorOffsetLocation = nebula.uniformLocation("neb_color_offset");
     Canvaso::scale(glm::vec3(3.0f));
+    glEnable(GL_CLIP_DISTANCE0);
 
     // "nebula_size" is read again for every layer and compared as a float: 2.5 gives three layers.
     for (int64_t i = 0; float(i) < cappedLimit("nebula_size", params["nebula_size"], kMaxNebulaLayers); ++i) {
@@ -57,6 +58,7 @@ void drawNebula(ParamMap& params) {
         Canvaso::drawModel("nebula");
         Canvaso::popMatrix();
     }
+    glDisable(GL_CLIP_DISTANCE0);
 }
 
 void drawNebulaChain(ParamMap& params) {

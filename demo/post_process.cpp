@@ -86,16 +86,31 @@ static void drawEncodePass() {
 }
 
 // Into the window. The decode program always gets both pictures; "p_jpeg" tells it how much of the
-// encoded one to show.
+// encoded one to show. At 0 it shows the clean picture unchanged, texel for pixel, so a blit writes
+// the very same pixels without running a full-screen program (the costliest way to copy on a software
+// renderer); the program is still put in use with its parameters, as the next frame expects.
 static void drawFinalPass(ParamMap& params) {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glViewport(0, 0, Window::instance->width(), Window::instance->height());
+    const int width = Window::instance->width(), height = Window::instance->height();
+    glViewport(0, 0, width, height);
     Shader& decode = Canvaso::loadedShader("jpgify_decode", kUser);
     decode.use();
     decode.applyParams(params);
     bindSampler(decode, "buffer", 0, colourOf(demo::encodeFbo));
     bindSampler(decode, "colorbuffer", 1, colourOf(demo::postFbo));
-    Canvaso::drawFullscreenQuad();
+    const bool exactCopy =
+        params["p_jpeg"] == 0.0f && demo::postFbo->width == width && demo::postFbo->height == height;
+    if (!exactCopy) {
+        Canvaso::drawFullscreenQuad();
+    } else {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, demo::postFbo->id);
+        glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        // What the full-screen quad leaves behind.
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glDisable(GL_BLEND);
+        glDepthMask(GL_TRUE);
+    }
     glEnable(GL_DEPTH_TEST);
 }
 
