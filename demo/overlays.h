@@ -5,9 +5,6 @@
 
 #include "sync/param_map.h"
 
-// The cards in "overlay" index order (texture map names).
-extern const char* const kOverlayTextures[11];
-
 // Draws the card "overlay" picks, placed by "ovr_x"/"ovr_y", faded by "ovr_alpha", added when
 // "ovr_additive" is exactly 1; nothing when "overlay" truncates below 0 or to 11 and above.
 void drawOverlays(ParamMap& params);
