@@ -14,6 +14,7 @@
 #include "render/camera.h"
 #include "render/matrix_stack.h"
 #include "render/shared_uniforms.h"
+#include "sync/param_names.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
@@ -43,6 +44,7 @@ bool cameraDirty = true;
 
 static Window* canvasoWindow = nullptr;
 static std::function<void(const Canvaso::DrawRecord&)> drawRecorder;
+static int shaderBuildListenerId = 0;
 
 static void assertionFailed(const char* expression, int line) {
     logger->error("Assertion failed: %s, file %s, line %d", expression, "Canvaso", line);
@@ -131,6 +133,13 @@ Texture& loadedTexture(const std::string& name, const char* user) {
 
 // Life cycle ---------------------------------------------------------------------------------------
 
+// What a freshly built program needs from the renderer: its "p_" names as parameters of the map the
+// renderer uploads from, the shared blocks bound into this renderer's buffers, the screen size.
+static void actOnShaderBuild(const Shader& shader) {
+    if (params) registerParamNames(*params, shader.paramNames);
+    sharedUniforms->prepareProgram(shader);
+}
+
 // Runs before any shader is loaded: shader builds bind their blocks into the buffers made here.
 void init(Window& window) {
     canvasoWindow = &window;
@@ -140,6 +149,7 @@ void init(Window& window) {
     model = new MatrixStack();
     sharedUniforms = new SharedUniforms();
     sceneCamera = new Camera();
+    shaderBuildListenerId = addShaderBuildListener(actOnShaderBuild);
     material = nullptr;
     materialDirty = true;
     modelDirty = true;
@@ -149,6 +159,7 @@ void init(Window& window) {
 // The built-in meshes belong to the mesh map and go with it.
 void cleanup() {
     logger->print("CANVASO cleanup.");
+    removeShaderBuildListener(shaderBuildListenerId);
     delete sceneCamera;
     sceneCamera = nullptr;
     delete sharedUniforms; // deletes both uniform buffers

@@ -3,6 +3,8 @@
 // (parameters winning over material values), camera uniforms only on the first program after a change,
 // and the fatal errors for broken invariants and names that are not loaded.
 #include "assets/mesh.h"
+#include "assets/shader.h"
+#include "platform/fsys.h"
 #include "render/camera.h"
 #include "render/matrix_stack.h"
 #include "render/shared_uniforms.h"
@@ -51,13 +53,25 @@ TEST(CanvasoLifecycle, InitRegistersBuiltInMeshesAndCleanupReleasesItsState) {
     EXPECT_FALSE(tetra->layout.indexed);
     EXPECT_EQ(quad->indexCount, 6);
     EXPECT_TRUE(Canvaso::model->isEmpty());
-    EXPECT_EQ(Canvaso::sharedUniforms, SharedUniforms::current) << "shader builds bind into these buffers";
     EXPECT_EQ(Canvaso::sceneCamera->dir, glm::vec3(0, 0, -1));
     EXPECT_EQ(Canvaso::material, nullptr);
     EXPECT_TRUE(Canvaso::materialDirty && Canvaso::modelDirty && Canvaso::cameraDirty);
     EXPECT_EQ(Canvaso::params, &playerParams) << "the player's map is set before init and must survive it";
     const GLuint transformBuffer = Canvaso::sharedUniforms->transformBuffer;
     EXPECT_TRUE(glIsBuffer(transformBuffer));
+
+    // A program built while the renderer lives gets its "p_" names in the map and its blocks bound.
+    const std::string previousRoot = fsys::dataRoot;
+    fsys::dataRoot = MOK_FIXTURES_DIR "/assets/";
+    {
+        Shader params("shaders/params.glsl");
+        Shader blocks("shaders/blocks.glsl");
+        EXPECT_EQ(playerParams.count("p_speed"), 1u);
+        GLint binding = -1;
+        glGetActiveUniformBlockiv(blocks.program->id, GLuint(blocks.uniformBlockIndex("LightArray")),
+                                  GL_UNIFORM_BLOCK_BINDING, &binding);
+        EXPECT_EQ(binding, 1);
+    }
 
     testing::internal::CaptureStderr();
     Canvaso::cleanup();
@@ -67,6 +81,10 @@ TEST(CanvasoLifecycle, InitRegistersBuiltInMeshesAndCleanupReleasesItsState) {
     EXPECT_EQ(Canvaso::sceneCamera, nullptr);
     EXPECT_EQ(Canvaso::sharedUniforms, nullptr);
     EXPECT_EQ(assets::meshes.find("quad"), quad) << "the built-in meshes belong to the mesh map";
+    playerParams.clear();
+    Shader afterCleanup("shaders/params.glsl");
+    EXPECT_TRUE(playerParams.empty()) << "a renderer that is gone no longer hears of builds";
+    fsys::dataRoot = previousRoot;
     assets::meshes.clear();
     Canvaso::params = nullptr;
 }
