@@ -6,9 +6,9 @@
 #include "app/logger.h"
 #include "assets/asset_map.h"
 #include "assets/shader_processor.h"
-#include "demo/compose.h"
 #include "demo/demo_init.h"
 #include "demo/demo_state.h"
+#include "demo/frame.h"
 #include "platform/clock.h"
 #include "platform/fsys.h"
 #include "platform/song.h"
@@ -16,6 +16,7 @@
 #include "render/canvaso.h"
 #include "render/fbo.h"
 #include "sync/demo_player.h"
+#include "sync/song_clock.h"
 #include "tool/tool.h"
 
 #include <SDL2/SDL.h>
@@ -62,11 +63,9 @@ static int runDemo() {
     player->play();
     window->input->update();
 
+    SongClock clock(*song);
     while (window->running) {
-        double t = song->position();
-        double row = song->bpm / 60.0 * t * song->rowsPerBeat;
-        player->update(row, player->params);
-        composeFrame(player->params);
+        renderFrame(*player, clock.sample());
         window->swap();
         if (window->input->isDown(kQuitKey)) window->running = false;
         if (song->position() >= song->length() - kEndMarginSeconds) window->running = false;

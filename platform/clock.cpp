@@ -17,3 +17,7 @@ int64_t readPerformanceCounter() {
 int64_t readPerformanceFrequency() { return kNanosecondsPerSecond; }
 
 uint32_t tickCountMs() { return uint32_t(readPerformanceCounter() / 1000000); }
+
+float secondsSinceStart() {
+    return float(double(readPerformanceCounter() - clockStart) / double(clockFrequency));
+}

@@ -10,3 +10,5 @@ extern int64_t clockStart;      // counter value at start-up
 int64_t readPerformanceCounter();
 int64_t readPerformanceFrequency();
 uint32_t tickCountMs();
+// Wall-clock seconds since `clockStart`.
+float secondsSinceStart();

@@ -1,7 +1,8 @@
-// The demo player: evaluates every parameter's sync track at the current row into the parameter map,
-// then publishes "p_time" (seconds since start-up) and "p_beat" (beats of song time).
+// The demo player: evaluates every parameter's sync track at the frame's row into the parameter map,
+// then publishes "p_time" and "p_beat" (beats of song time) from the same frame time.
 #pragma once
 
+#include "sync/frame_clock.h"
 #include "sync/param_map.h"
 
 class Song;
@@ -9,13 +10,16 @@ struct TrackSet;
 
 class DemoPlayer {
 public:
+    // Registers every track file of the track folder, so each of those parameters has its value from
+    // the first frame; other names enter the map when first read.
     explicit DemoPlayer(Song* song);
     virtual ~DemoPlayer();
     DemoPlayer(const DemoPlayer&) = delete;
     DemoPlayer& operator=(const DemoPlayer&) = delete;
 
-    // Sets every entry of `map` (the player's own map) to its track's value at `row`.
-    virtual void update(double row, ParamMap& map);
+    // Sets every entry of `map` (the player's own map) to its track's value at `time.row`, then
+    // "p_time" and "p_beat" from the same `time`.
+    virtual void update(const FrameTime& time, ParamMap& map);
     // Starts the song; a refusal is a warning and the demo runs silently.
     virtual void play();
     // Seconds since start-up, wall-clock.
@@ -26,6 +30,9 @@ public:
     ParamMap params;
     Song* song = nullptr;
     TrackSet* tracks = nullptr;
+
+private:
+    void registerTrackFiles();
 };
 
 class ReleasePlayer : public DemoPlayer {

@@ -1,0 +1,16 @@
+// The demo's clock: where the song is playing now. "p_time" stays the wall-clock seconds since
+// start-up, as the demo has always published it.
+#pragma once
+
+#include "sync/frame_clock.h"
+
+class Song;
+
+class SongClock : public FrameClock {
+public:
+    explicit SongClock(const Song& song) : song(song) {}
+    FrameTime sample() override;
+
+private:
+    const Song& song;
+};
