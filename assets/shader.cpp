@@ -199,6 +199,16 @@ void Shader::setUniform(const std::string& name, float value) const {
     if (location != -1) glUniform1f(location, value);
 }
 
+void Shader::setUniform(const std::string& name, const glm::vec4& value) const {
+    GLint location = uniformLocation(name);
+    if (location != -1) glUniform4f(location, value.x, value.y, value.z, value.w);
+}
+
+void Shader::setUniform(const std::string& name, int value) const {
+    GLint location = uniformLocation(name);
+    if (location != -1) glUniform1i(location, value);
+}
+
 void Shader::applyParams(const ParamMap& params) const {
     if (!program) return;
     for (const auto& [name, value] : params) {

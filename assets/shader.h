@@ -10,6 +10,7 @@
 
 #include <epoxy/gl.h>
 #include <functional>
+#include <glm/vec4.hpp>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -43,6 +44,9 @@ public:
     GLint uniformBlockIndex(const std::string& name) const;
     // Sets a float uniform of the program, which must be in use; an absent name does nothing.
     void setUniform(const std::string& name, float value) const;
+    void setUniform(const std::string& name, const glm::vec4& value) const;
+    // An integer uniform or a sampler's texture unit.
+    void setUniform(const std::string& name, int value) const;
     // Copies every "p_" parameter the program has into its uniform; the program must be in use.
     void applyParams(const ParamMap& params) const;
 

@@ -11,18 +11,15 @@
 #include "render/matrix_stack.h"
 #include "sync/scene.h"
 
-#include <epoxy/gl.h>
+#include <glm/glm.hpp>
 
 static constexpr float kSecondSceneArgument = 1.0f;
 
 void beginSceneFrame() {
-    demo::sceneFbo->bind(GL_FRAMEBUFFER);
-    demo::sceneFbo->setViewport();
-    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glEnable(GL_DEPTH_TEST);
-    glEnable(GL_CULL_FACE);
-    glCullFace(GL_BACK);
+    Canvaso::beginPass(*demo::sceneFbo);
+    Canvaso::clear(glm::vec4(0.0f, 0.0f, 0.0f, 1.0f));
+    Canvaso::setDepthTest(true);
+    Canvaso::setCulling(true);
     // Whatever the previous frame's scene left on the stack, this one starts from one identity.
     Canvaso::model->clear();
     Canvaso::pushIdentity();

@@ -11,6 +11,7 @@
 #include "demo/scenes.h"
 #include "demo/scene_table.h"
 #include "platform/window.h"
+#include "render/canvaso.h"
 #include "render/fbo.h"
 
 #include <epoxy/gl.h>
@@ -72,13 +73,7 @@ static void loadColorLuts() {
 
 void demoInit() {
     logger->debug("demo init");
-    glGetError(); // an error left by start-up must not be blamed on anything below
-
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LESS);
-    glEnable(GL_CULL_FACE);
-    glCullFace(GL_BACK);
-    glFrontFace(GL_CCW);
+    Canvaso::setBaseState();
 
     makeDemoFramebuffers(currentWindowSettings.width, currentWindowSettings.height);
     loadColorLuts();

@@ -14,13 +14,13 @@ class Texture3D;
 
 namespace demo {
 
-extern Fbo* sceneFbo;   // full size, colour + depth: every scene draws here
-extern Fbo* postFbo;    // full size, colour + depth: the "post" pass, and scratch for some scenes
-extern Fbo* bloomFbo1;  // half size: horizontal bloom
-extern Fbo* bloomFbo2;  // half size, mipmapped: vertical bloom
-extern Fbo* encodeFbo;  // full size, float: the JPEG-style encode pass
+extern Fbo* sceneFbo;  // full size, colour + depth: every scene draws here
+extern Fbo* postFbo;   // full size, colour + depth: the "post" pass, and scratch for some scenes
+extern Fbo* bloomFbo1; // half size: horizontal bloom
+extern Fbo* bloomFbo2; // half size, mipmapped: vertical bloom
+extern Fbo* encodeFbo; // full size, float: the JPEG-style encode pass
 
-extern Texture* colorLut;                                           // "colorlut.png" as a 2D texture
+extern Texture* colorLut;                                             // "colorlut.png" as a 2D texture
 extern std::map<std::string, std::unique_ptr<Texture3D>> lutRegistry; // "colorlut", "colorlut_saturate"
 
 // The map of the frame being composed, for drawing routines that are not handed it.

@@ -7,7 +7,6 @@
 #include "render/canvaso.h"
 
 #include <cstdint>
-#include <epoxy/gl.h>
 #include <iterator>
 
 static constexpr const char* kOverlayProgram = "overlay";
@@ -18,14 +17,12 @@ void drawOverlays(ParamMap& params) {
     if (index < 0) return;
     if (index >= int32_t(demo::kOverlayCardCount)) return;
 
-    Shader& overlay = Canvaso::loadedShader(kOverlayProgram, kUser);
-    overlay.use();
-    overlay.applyParams(params);
-    const bool additive = params["ovr_additive"] == 1.0f;
+    Canvaso::applyProgram(kOverlayProgram, params);
+    Canvaso::OverlayPlacement placement;
+    placement.additive = params["ovr_additive"] == 1.0f;
     const Texture& card = Canvaso::loadedTexture(demo::kOverlayCards[index], kUser);
-    const float alpha = params["ovr_alpha"];
-    const float y = params["ovr_y"];
-    const float x = params["ovr_x"];
-    Canvaso::drawOverlay(card, additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA, x, y, 1.0f, 1.0f, alpha,
-                         kOverlayProgram);
+    placement.alpha = params["ovr_alpha"];
+    placement.y = params["ovr_y"];
+    placement.x = params["ovr_x"];
+    Canvaso::drawOverlay(card, placement, kOverlayProgram);
 }

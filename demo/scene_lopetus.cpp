@@ -10,19 +10,17 @@
 #include "platform/window.h"
 #include "render/canvaso.h"
 
-#include <epoxy/gl.h>
 #include <glm/glm.hpp>
 
 void sceneLopetus(ParamMap& params, float, float) {
-    // A fresh frame.
-    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glDepthMask(GL_TRUE);
-    glEnable(GL_DEPTH_TEST);
+    // The frame arrives cleared to black.
+    Canvaso::setClearColor(glm::vec4(0.0f, 0.0f, 0.0f, 0.0f));
+    Canvaso::setDepthWrite(true);
+    Canvaso::setDepthTest(true);
 
     // A, then B (a copy of A), then C; nothing below writes depth.
     Canvaso::pushIdentity();
-    glDepthMask(GL_FALSE);
+    Canvaso::setDepthWrite(false);
     Canvaso::pushMatrix();
     Canvaso::pushIdentity();
 
@@ -79,7 +77,7 @@ void sceneLopetus(ParamMap& params, float, float) {
     drawNebulaChain(params);
 
     // Two ribbons under the same matrix add up; the third runs one second behind.
-    glDisable(GL_CULL_FACE);
+    Canvaso::setCulling(false);
     Canvaso::useMaterial("ribbon_end");
     Canvaso::drawModel("ribbon");
     Canvaso::drawModel("ribbon");
@@ -89,5 +87,5 @@ void sceneLopetus(ParamMap& params, float, float) {
     const Material& ribbonEnd = Canvaso::loadedMaterial("ribbon_end", "sceneLopetus");
     Canvaso::loadedShader(ribbonEnd.shaderName, "sceneLopetus").setUniform("p_time", params["p_time"] - 1.0f);
     Canvaso::drawModel("ribbon");
-    glEnable(GL_CULL_FACE);
+    Canvaso::setCulling(true);
 }

@@ -7,17 +7,15 @@
 
 #include "assets/shader.h"
 #include "demo/demo_state.h"
-#include "demo/scene_math.h"
+#include "demo/echoes.h"
 #include "platform/window.h"
 #include "render/canvaso.h"
 #include "render/fbo.h"
 
 #include <cmath>
-#include <epoxy/gl.h>
 #include <functional>
 #include <glm/glm.hpp>
 
-static constexpr int kEchoCopies = 21;
 static constexpr int kTunnelCopies = 5;
 
 // "mahal": half a turn of hue for the smallest copy, none for the full-size one. The division in
@@ -31,40 +29,17 @@ static float tunnelHue(int i, float feedHue) {
     return float(double(float(20 - i) / 20.0f) * 0.01 * double(feedHue));
 }
 
-// Copy i is s^i of full size, shifted by i * ("ovr_x", "ovr_y"); the smallest first, the full-size
-// copy at the origin last and on top.
-static void drawHueEchoes(ParamMap& params, const std::function<float(int)>& hueOfCopy) {
-    Fbo& post = *demo::postFbo;
-    const float s = params["tree_scale"];
-    Shader& overlayHue = Canvaso::loadedShader("overlay_hue", "drawHueEchoes");
-    overlayHue.use();
-    overlayHue.applyParams(params);
-    for (int i = kEchoCopies - 1; i >= 0; --i) {
-        const float size = scenemath::integerPower(s, i);
-        overlayHue.setUniform("overlayHue", hueOfCopy(i));
-        Canvaso::drawOverlay(*post.texture(0), GL_ONE_MINUS_SRC_ALPHA, float(i) * params["ovr_x"],
-                             float(i) * params["ovr_y"], size, size, 1.0f, "overlay_hue");
-    }
+// The palace picture echoed over the scene with shader "overlay_hue", each copy turned in hue by
+// `hueOfCopy`.
+static void stampHueEchoes(ParamMap& params, const Texture& picture,
+                           const std::function<float(int)>& hueOfCopy) {
+    Shader& overlayHue = Canvaso::applyProgram("overlay_hue", params);
+    stampEchoes(params, picture, "overlay_hue",
+                [&](int copy) { overlayHue.setUniform("overlayHue", hueOfCopy(copy)); });
 }
 
 // The palace is drawn alone over a cleared blue with zero alpha, so only the palace echoes.
-static void beginPalacePass() {
-    Fbo& post = *demo::postFbo;
-    post.bind(GL_DRAW_FRAMEBUFFER);
-    glClearColor(0.0f, 0.0f, 1.0f, 0.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    post.setViewport();
-    glDepthMask(GL_TRUE);
-    glEnable(GL_DEPTH_TEST);
-}
-
-// Back to the scene framebuffer for drawing, reading the palace picture.
-static void beginEchoPass() {
-    Fbo& scene = *demo::sceneFbo;
-    scene.bind(GL_DRAW_FRAMEBUFFER);
-    scene.setViewport();
-    demo::postFbo->bind(GL_READ_FRAMEBUFFER);
-}
+static const glm::vec4 kPalaceClearColor(0.0f, 0.0f, 1.0f, 0.0f);
 
 // The shaken look-at target: a beat-driven offset that grows with the distance from the eye to the
 // unshaken target (0, "t_height", 0) and vanishes when "p_camshake" is 0.
@@ -82,19 +57,8 @@ static glm::vec3 shakenTarget(ParamMap& params) {
     return glm::vec3(shakeY * distance, targetHeight + shakeX * distance, std::sin(shakeX) * distance);
 }
 
-void sceneMahal(ParamMap& params, float, float) {
-    // The sky draws with its program alone: no material is chosen for it.
-    Shader& sky = Canvaso::loadedShader("sky", "sceneMahal");
-    sky.use();
-    const glm::vec3 eye(params["camx"], params["camy"], params["camz"]);
-    useWindowPerspective(60.0f, 0.5f, 100.0f);
-    Canvaso::lookAt(eye, shakenTarget(params));
-    Canvaso::updateUniforms(sky);
-    sky.applyParams(params);
-    Canvaso::drawFullscreenQuad();
-
-    beginPalacePass();
-
+// The palace in its glowing box, under the scene's turn by "spin".
+static void drawPalaceInBox(ParamMap& params) {
     Canvaso::pushIdentity();
     Canvaso::rotateY(params["spin"]);
     Canvaso::useMaterial(std::trunc(params["flip"]) != 0.0f ? "glow" : "mahal");
@@ -114,14 +78,10 @@ void sceneMahal(ParamMap& params, float, float) {
     Canvaso::scale(glm::vec3(26.0f, 15.0f, 26.0f));
     Canvaso::drawModel("cube");
     Canvaso::popMatrix();
-
-    beginEchoPass();
-    drawHueEchoes(params, mahalHue);
 }
 
-void sceneMahalTunnel(ParamMap& params, float, float) {
-    beginPalacePass();
-
+// Five ever smaller palaces stacked up, under the scene's turn by "spin".
+static void drawPalaceTower(ParamMap& params) {
     Canvaso::pushIdentity();
     Canvaso::rotateY(params["spin"]);
     Canvaso::useMaterial("mahal");
@@ -130,7 +90,7 @@ void sceneMahalTunnel(ParamMap& params, float, float) {
                     glm::vec3(0.0f, params["t_height"], 0.0f));
 
     // The copies are seen from inside and below, so both sides of every face count.
-    glDisable(GL_CULL_FACE);
+    Canvaso::setCulling(false);
     // Each lift is taken in the frame the copy before already shrank.
     const float moveUp = params["moveup"];
     Canvaso::pushMatrix();
@@ -145,9 +105,27 @@ void sceneMahalTunnel(ParamMap& params, float, float) {
         Canvaso::drawModel("tajmahal");
     }
     Canvaso::popMatrix();
-    glEnable(GL_CULL_FACE);
+    Canvaso::setCulling(true);
+}
 
-    beginEchoPass();
-    const float feedHue = params["feed_hue"];
-    drawHueEchoes(params, [feedHue](int i) { return tunnelHue(i, feedHue); });
+void sceneMahal(ParamMap& params, float, float) {
+    // The sky draws with its program alone: no material is chosen for it.
+    Shader& sky = Canvaso::useProgram("sky");
+    const glm::vec3 eye(params["camx"], params["camy"], params["camz"]);
+    useWindowPerspective(60.0f, 0.5f, 100.0f);
+    Canvaso::lookAt(eye, shakenTarget(params));
+    Canvaso::drawFullscreenPass(sky, params);
+
+    Canvaso::drawThroughScratch(
+        *demo::postFbo, *demo::sceneFbo, kPalaceClearColor, [&] { drawPalaceInBox(params); },
+        [&](const Texture& picture) { stampHueEchoes(params, picture, mahalHue); });
+}
+
+void sceneMahalTunnel(ParamMap& params, float, float) {
+    Canvaso::drawThroughScratch(
+        *demo::postFbo, *demo::sceneFbo, kPalaceClearColor, [&] { drawPalaceTower(params); },
+        [&](const Texture& picture) {
+            const float feedHue = params["feed_hue"];
+            stampHueEchoes(params, picture, [feedHue](int i) { return tunnelHue(i, feedHue); });
+        });
 }

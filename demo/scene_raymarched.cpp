@@ -8,7 +8,7 @@
 #include "assets/material.h"
 #include "assets/shader.h"
 #include "demo/demo_state.h"
-#include "demo/scene_math.h"
+#include "demo/gold_logo.h"
 #include "platform/window.h"
 #include "render/canvaso.h"
 #include "render/fbo.h"
@@ -17,22 +17,18 @@
 #include <epoxy/gl.h>
 #include <glm/glm.hpp>
 
-static constexpr float kHalfTurn = 3.14159265358979323846f;
-static constexpr GLint kColorBufferUnit = 5;
-static constexpr GLint kDepthBufferUnit = 6;
+static constexpr int kColorBufferUnit = 5;
+static constexpr int kDepthBufferUnit = 6;
 // One instanced draw of line streaks; the show asks for at most 800.
 static constexpr int32_t kMaxStreakCount = 100000;
 
 // The sky looks along -z from a fixed eye; its own camera, not the scene's.
 static void drawSky(ParamMap& params) {
     Canvaso::useMaterial("sky");
-    Shader& sky = Canvaso::loadedShader("sky", "sceneRaymarched");
-    sky.use();
+    Shader& sky = Canvaso::useProgram("sky");
     useWindowPerspective(60.0f, 0.1f, 100.0f);
     Canvaso::lookAt(glm::vec3(0.0f, 0.0f, 1.0f), glm::vec3(0.0f, 0.0f, 0.0f));
-    Canvaso::updateUniforms(sky);
-    sky.applyParams(params);
-    Canvaso::drawFullscreenQuad();
+    Canvaso::drawFullscreenPass(sky, params);
 }
 
 // One line-drawn streak per instance; a negative or fractional count rounds toward no streak.
@@ -44,35 +40,10 @@ static void drawStreaks(ParamMap& params) {
     Canvaso::drawMesh(&Canvaso::loadedMesh("quad", "sceneRaymarched"), count, GL_LINES);
 }
 
-// The logo alone, over a cleared blue with zero alpha, so the overlay shader decides what shows.
-static void drawLogoPass(ParamMap& params) {
-    Fbo& post = *demo::postFbo;
-    post.bind(GL_DRAW_FRAMEBUFFER);
-    glClearColor(0.0f, 0.0f, 1.0f, 0.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    post.setViewport();
-    Canvaso::pushMatrix();
-    Canvaso::useMaterial("gold");
-    Canvaso::scale(glm::vec3(0.7f, 0.7f, 0.7f));
-    Canvaso::rotateY(params["spin2"]);
-    Canvaso::rotateX(kHalfTurn / 2.0f); // the logo mesh lies flat; a quarter turn stands it up
-    Canvaso::drawModel("mokvart");
-    Canvaso::popMatrix();
-}
-
 // Lays the logo picture over the scene. The map's cut size is overridden so no track can band it.
-static void compositeLogo(ParamMap& params) {
-    Fbo& scene = *demo::sceneFbo;
-    Fbo& post = *demo::postFbo;
-    scene.bind(GL_DRAW_FRAMEBUFFER);
-    scene.setViewport();
-    post.bind(GL_READ_FRAMEBUFFER);
-    glEnable(GL_BLEND);
-    Shader& overlay = Canvaso::loadedShader("overlay", "sceneRaymarched");
-    overlay.use();
-    overlay.applyParams(params);
-    overlay.setUniform("p_ovr_y_cut_size", 0.0f);
-    Canvaso::drawOverlay(*post.texture(0), GL_ONE_MINUS_SRC_ALPHA, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f, "overlay");
+static void layLogoOver(ParamMap& params, const Texture& picture) {
+    Canvaso::applyProgram("overlay", params).setUniform("p_ovr_y_cut_size", 0.0f);
+    Canvaso::drawOverlay(picture, Canvaso::OverlayPlacement{}, "overlay");
 }
 
 // The metaball cube samples the logo pass: its colour on unit 5, its depth on unit 6.
@@ -80,42 +51,32 @@ static void drawMetaballCube(ParamMap& params) {
     Fbo& post = *demo::postFbo;
     Canvaso::useMaterial("meatballs");
     Shader& meatballs = Canvaso::loadedShader(Canvaso::material->shaderName, "sceneRaymarched");
-    glActiveTexture(GL_TEXTURE0 + kColorBufferUnit);
-    glBindTexture(GL_TEXTURE_2D, post.texture(0)->id);
-    glUniform1i(meatballs.uniformLocation("colorbuffer"), kColorBufferUnit);
-    glActiveTexture(GL_TEXTURE0 + kDepthBufferUnit);
-    glBindTexture(GL_TEXTURE_2D, post.texture(1)->id);
-    glUniform1i(meatballs.uniformLocation("depthbuffer"), kDepthBufferUnit);
+    Canvaso::bindTexture(meatballs, "colorbuffer", kColorBufferUnit, *post.texture(0));
+    Canvaso::bindTexture(meatballs, "depthbuffer", kDepthBufferUnit, *post.texture(1));
     const float treeScale = params["tree_scale"];
     Canvaso::scale(glm::vec3(treeScale, treeScale, treeScale));
-    glEnable(GL_CULL_FACE);
-    glCullFace(GL_BACK);
+    Canvaso::setCulling(true);
     Canvaso::drawModel("cube");
 }
 
 void sceneRaymarched(ParamMap& params, float, float) {
     drawSky(params);
 
-    glDepthMask(GL_TRUE);
-    glEnable(GL_DEPTH_TEST);
+    Canvaso::setDepthWrite(true);
+    Canvaso::setDepthTest(true);
     Canvaso::pushIdentity();
 
     drawStreaks(params);
 
-    glDepthMask(GL_TRUE);
-    glDisable(GL_BLEND);
+    Canvaso::setDepthWrite(true);
+    Canvaso::setBlend(Canvaso::Blend::Off);
 
-    // Logo and cube share this frame: scale 2 and the turn with its beat wobble.
-    Canvaso::pushMatrix();
-    Canvaso::scale(glm::vec3(2.0f, 2.0f, 2.0f));
-    Canvaso::rotateY(scenemath::beatWobbleAngle(params["spin"], params["tun_rot"], params["p_beat"]));
-
-    useWindowPerspective(60.0f, 0.1f, 200.0f);
-    Canvaso::lookAt(glm::vec3(params["camx"], params["camy"], params["camz"]),
-                    glm::vec3(0.0f, params["t_height"], 0.0f));
-
-    drawLogoPass(params);
-    compositeLogo(params);
+    // Logo and cube share the logo's stage; the logo alone, over a cleared blue with zero alpha, so
+    // the overlay shader decides what shows.
+    beginLogoStage(params, float(Window::instance->width()), float(Window::instance->height()));
+    Canvaso::drawThroughScratch(
+        *demo::postFbo, *demo::sceneFbo, glm::vec4(0.0f, 0.0f, 1.0f, 0.0f), [&] { drawGoldLogo(params); },
+        [&](const Texture& picture) { layLogoOver(params, picture); });
     drawMetaballCube(params);
 
     Canvaso::popMatrix();

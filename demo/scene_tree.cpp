@@ -9,7 +9,6 @@
 #include "platform/window.h"
 #include "render/canvaso.h"
 
-#include <epoxy/gl.h>
 #include <glm/glm.hpp>
 
 // Deeper trees cost 2^depth draws; 19 levels is already half a million diamonds.
@@ -50,10 +49,10 @@ void drawBranch(int depth, int diamondBelow, float bend) {
 }
 
 void sceneTree(ParamMap& params, float, float) {
-    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glDepthMask(GL_TRUE);
-    glEnable(GL_DEPTH_TEST);
+    // The frame arrives cleared to black; "kasaus" draws its swarm over this scene the same way.
+    Canvaso::setClearColor(glm::vec4(0.0f, 0.0f, 0.0f, 0.0f));
+    Canvaso::setDepthWrite(true);
+    Canvaso::setDepthTest(true);
 
     const float totalScale = params["totalscale"];
     Canvaso::pushIdentity();

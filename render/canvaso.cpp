@@ -12,6 +12,7 @@
 #include "assets/shader.h"
 #include "assets/texture.h"
 #include "render/camera.h"
+#include "render/fbo.h"
 #include "render/matrix_stack.h"
 #include "render/shared_uniforms.h"
 #include "sync/param_names.h"
@@ -38,7 +39,6 @@ SharedUniforms* sharedUniforms = nullptr;
 Material* material = nullptr;
 ParamMap* params = nullptr;
 bool materialDirty = true;
-bool modelDirty = true;
 bool cameraDirty = true;
 } // namespace Canvaso
 
@@ -152,7 +152,6 @@ void init(Window& window) {
     shaderBuildListenerId = addShaderBuildListener(actOnShaderBuild);
     material = nullptr;
     materialDirty = true;
-    modelDirty = true;
     cameraDirty = true;
 }
 
@@ -193,29 +192,24 @@ void lookAt(glm::vec3 eye, glm::vec3 target) {
 
 void pushIdentity() {
     model->push(glm::mat4(1.0f));
-    modelDirty = true;
 }
 
 void pushMatrix() {
     model->pushCopy();
-    modelDirty = true;
 }
 
 void popMatrix() {
     model->pop();
-    modelDirty = true;
 }
 
 void translate(float x, float y, float z) {
     CANVASO_ASSERT(!model->isEmpty());
     model->top() = glm::translate(model->top(), glm::vec3(x, y, z));
-    modelDirty = true;
 }
 
 void rotate(float angle, float x, float y, float z) {
     CANVASO_ASSERT(!model->isEmpty());
     model->top() = glm::rotate(model->top(), angle, glm::normalize(glm::vec3(x, y, z)));
-    modelDirty = true;
 }
 
 void rotateX(float angle) {
@@ -229,7 +223,6 @@ void rotateY(float angle) {
 void scale(const glm::vec3& s) {
     CANVASO_ASSERT(!model->isEmpty());
     model->top() = glm::scale(model->top(), s);
-    modelDirty = true;
 }
 
 // Drawing ------------------------------------------------------------------------------------------
@@ -242,12 +235,11 @@ void drawModel(const std::string& name) {
     drawMeshNamed(&loadedMesh(name, "Canvaso::drawModel"), 1, GL_TRIANGLES, name);
 }
 
-// The transform block is rebuilt for every draw; the material (then the parameters, which therefore
-// win over material values) only after useMaterial; the camera uniforms only after a camera change,
-// on whichever program draws first.
+// The transform block is rebuilt and sent for every draw, so it follows the top of the stack however
+// the top was changed; the material (then the parameters, which therefore win over material values)
+// only after useMaterial; the camera uniforms only after a camera change, on whichever program draws
+// first.
 void updateUniforms(const Shader& shader) {
-    // The model matrix counts as changed on every draw, so the block is always recomputed and sent.
-    modelDirty = true;
     sharedUniforms->model = model->top();
     sharedUniforms->updateMatrices(*sceneCamera);
     // A pass that draws with a bare program before any material was ever chosen (a sky drawn on the
@@ -258,7 +250,6 @@ void updateUniforms(const Shader& shader) {
     }
     if (cameraDirty) setCameraUniforms(shader, *sceneCamera);
     sharedUniforms->uploadTransforms(*sceneCamera);
-    modelDirty = false;
     cameraDirty = false;
     materialDirty = false;
 }
@@ -307,6 +298,129 @@ void drawFullscreenQuad() {
     glEnable(GL_DEPTH_TEST);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDisable(GL_BLEND);
+}
+
+// Pass verbs --------------------------------------------------------------------------------------
+
+void setBaseState() {
+    glGetError();
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glFrontFace(GL_CCW);
+}
+
+void beginPass(Fbo& target) {
+    target.bind(GL_FRAMEBUFFER);
+    target.setViewport();
+}
+
+void beginPass(Fbo& target, Fbo& source) {
+    target.bind(GL_DRAW_FRAMEBUFFER);
+    target.setViewport();
+    source.bind(GL_READ_FRAMEBUFFER);
+}
+
+void beginWindowPass(int width, int height) {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, width, height);
+}
+
+void clear(const glm::vec4& color) {
+    setClearColor(color);
+    clearWithCurrentColor();
+}
+
+void clearWithCurrentColor() {
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+void setClearColor(const glm::vec4& color) {
+    glClearColor(color.r, color.g, color.b, color.a);
+}
+
+void setBlend(Blend blend) {
+    if (blend == Blend::Off) {
+        glDisable(GL_BLEND);
+        return;
+    }
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, blend == Blend::Additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
+}
+
+void setDepthTest(bool enabled) {
+    if (enabled)
+        glEnable(GL_DEPTH_TEST);
+    else
+        glDisable(GL_DEPTH_TEST);
+}
+
+void setDepthWrite(bool enabled) {
+    glDepthMask(enabled ? GL_TRUE : GL_FALSE);
+}
+
+void setCulling(bool enabled) {
+    if (!enabled) {
+        glDisable(GL_CULL_FACE);
+        return;
+    }
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+}
+
+Shader& useProgram(const std::string& name) {
+    Shader& program = loadedShader(name, "Canvaso::useProgram");
+    program.use();
+    return program;
+}
+
+Shader& applyProgram(const std::string& name, const ParamMap& params) {
+    Shader& program = loadedShader(name, "Canvaso::applyProgram");
+    program.use();
+    program.applyParams(params);
+    return program;
+}
+
+void bindTexture(const Shader& program, const char* sampler, int unit, const Texture& texture) {
+    glActiveTexture(GLenum(GL_TEXTURE0 + unit));
+    glBindTexture(GL_TEXTURE_2D, texture.id);
+    glUniform1i(program.uniformLocation(sampler), unit);
+}
+
+void generateMipmaps(const Texture& texture) {
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, texture.id);
+    glGenerateMipmap(GL_TEXTURE_2D);
+}
+
+void setUniformInUse(const Shader& locationsOf, const std::string& name, float value) {
+    glUniform1f(locationsOf.uniformLocation(name), value);
+}
+
+void drawFullscreenPass(Shader& program, const ParamMap& params) {
+    updateUniforms(program);
+    program.applyParams(params);
+    drawFullscreenQuad();
+}
+
+void drawOverlay(const Texture& texture, const OverlayPlacement& placement, const std::string& shaderName) {
+    const GLenum blendDst = placement.additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA;
+    drawOverlay(texture, blendDst, placement.x, placement.y, placement.scaleX, placement.scaleY,
+                placement.alpha, shaderName);
+}
+
+void drawThroughScratch(Fbo& scratch, Fbo& target, const glm::vec4& clearColor,
+                        const std::function<void()>& draw,
+                        const std::function<void(const Texture& picture)>& layOver) {
+    scratch.bind(GL_DRAW_FRAMEBUFFER);
+    clear(clearColor);
+    scratch.setViewport();
+    setDepthWrite(true);
+    setDepthTest(true);
+    draw();
+    beginPass(target, scratch);
+    layOver(*scratch.texture(0));
 }
 
 void setDrawRecorder(std::function<void(const DrawRecord&)> recorder) {

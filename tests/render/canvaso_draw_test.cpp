@@ -103,7 +103,6 @@ TEST_F(CanvasoTest, QuarterOverlayFillsExactlyTheTopLeftQuarter) {
     Canvaso::useMaterial("probe_mat");
     Canvaso::pushIdentity();
     Canvaso::materialDirty = false;
-    Canvaso::modelDirty = false;
     std::unique_ptr<Texture> white = makeSolidTexture(255);
     std::vector<Canvaso::DrawRecord> records;
     Canvaso::setDrawRecorder([&records](const Canvaso::DrawRecord& record) { records.push_back(record); });
@@ -123,7 +122,7 @@ TEST_F(CanvasoTest, QuarterOverlayFillsExactlyTheTopLeftQuarter) {
     expectStateLeftBehind();
 
     EXPECT_EQ(Canvaso::material, assets::materials.find("probe_mat"));
-    EXPECT_FALSE(Canvaso::materialDirty || Canvaso::modelDirty);
+    EXPECT_FALSE(Canvaso::materialDirty);
     EXPECT_EQ(Canvaso::model->size(), 1u);
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].model, "quad");
