@@ -51,7 +51,8 @@ static std::vector<std::string> trackFileNames(const std::string& base) {
         if (file.size() <= prefix.size() + extension.size() || file.compare(0, prefix.size(), prefix) != 0 ||
             file.compare(file.size() - extension.size(), extension.size(), extension) != 0)
             continue;
-        if (!it->is_regular_file(error)) continue;
+        std::error_code typeError;
+        if (!it->is_regular_file(typeError)) continue;
         names.push_back(file.substr(prefix.size(), file.size() - prefix.size() - extension.size()));
     }
     std::sort(names.begin(), names.end());

@@ -14,7 +14,5 @@ int64_t FixedStepClock::frameNearest(double seconds, int32_t fps) {
 }
 
 FrameTime FixedStepClock::timeOfFrame(int64_t frame) const {
-    FrameTime time = frameTimeAt(double(frame) / double(fps), bpm, rowsPerBeat);
-    time.pTime = float(time.seconds);
-    return time;
+    return frameTimeAt(double(frame) / double(fps), bpm, rowsPerBeat);
 }

@@ -5,5 +5,6 @@ FrameTime frameTimeAt(double seconds, double bpm, int32_t rowsPerBeat) {
     time.seconds = seconds;
     time.beat = bpm / 60.0 * seconds;
     time.row = bpm / 60.0 * seconds * rowsPerBeat;
+    time.pTime = float(seconds);
     return time;
 }

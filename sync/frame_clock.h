@@ -14,7 +14,8 @@ struct FrameTime {
     float pTime = 0.0f;   // what "p_time" carries this frame
 };
 
-// The grid position of `seconds` of song time; "p_time" is left for the caller.
+// The grid position of `seconds` of song time, with "p_time" on the song time too (a pure function
+// of the instant, as offline rendering needs); a live clock puts its own "p_time" in.
 FrameTime frameTimeAt(double seconds, double bpm, int32_t rowsPerBeat);
 
 class FrameClock {

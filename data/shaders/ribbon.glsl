@@ -20,12 +20,16 @@ uniform float glitter;
 uniform float beatGlow;
 
 void main() {
-    float across = 1.0 - abs(vUv.y * 2.0 - 1.0);
+    // Interpolation can carry v a hair past 0..1 at the edges; pow() of a negative base is NaN, which
+    // additive blending would spread into the float scene target, so the bases are kept at 0 or above.
+    float across = max(1.0 - abs(vUv.y * 2.0 - 1.0), 0.0);
     float fringe = smoothstep(0.0, 0.4, across);
     float core = pow(across, coreSharpness);
 
     float phase = vUv.x * pulseCount - p_time * flowSpeed;
-    float pulse = pow(0.5 + 0.5 * sin(phase * 2.0 * PI), 10.0);
+    float wave = max(0.5 + 0.5 * sin(phase * 2.0 * PI), 0.0);
+    float wave2 = wave * wave, wave4 = wave2 * wave2;
+    float pulse = wave4 * wave4 * wave2; // wave^10
     float ends = smoothstep(0.0, 0.06, vUv.x) * smoothstep(1.0, 0.94, vUv.x);
 
     vec3 tint = mix(colorA, colorB, 0.5 + 0.5 * sin(vUv.x * 4.0 * PI + p_time * 0.4));

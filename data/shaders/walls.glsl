@@ -21,9 +21,11 @@ void main() {
     vec3 base = vColor.rgb;
     float lit = smoothstep(0.45, 0.8, max(base.r, max(base.g, base.b)));
     vec3 n = viewNormal();
-    float facing = max(dot(n, toEye()), 0.0);
+    // Two unit vectors can dot to a hair above 1: clamped, so the rim term never takes a negative base.
+    float facing = clamp(dot(n, toEye()), 0.0, 1.0);
+    float rim = 1.0 - facing;
 
-    vec3 wall = base * mix(bounceLight, skyLight, 0.5 + 0.5 * n.y) + rimLight * pow(1.0 - facing, 3.0);
+    vec3 wall = base * mix(bounceLight, skyLight, 0.5 + 0.5 * n.y) + rimLight * (rim * rim * rim);
 
     // One hash per window (half a unit on each axis); about one window in twelve flickers, changing
     // six times a second.

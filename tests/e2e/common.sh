@@ -10,6 +10,7 @@ set -euo pipefail
 MOKVART=$(realpath "$1")
 REPO=$(realpath "$2")
 E2E_BIN=${MOK_E2E_BIN:-$(dirname "$MOKVART")/tests/e2e}
+MOKVART_CAPTURE=$(dirname "$MOKVART")/mokvart-capture
 E2E_SCREEN="1920x1080x24"
 E2E_NAME=$(basename "$0" .sh)
 WORK=$(mktemp -d "/tmp/mokvart-e2e-$E2E_NAME.XXXXXX")
@@ -236,4 +237,14 @@ expect_fatal_message() {
         fail "standard error does not end with \"$expected\""
     [[ "$(tail -c 1 "$WORK/stderr" | od -An -c | tr -d ' ')" != '\n' ]] ||
         fail "standard error ends with a newline"
+}
+
+# Runs the capture program from the repository root with no display and no sound device, with a
+# time-out ($CAPTURE_TIMEOUT, default 120 s); its status goes to MOK_STATUS, its output to $WORK/stderr
+# and $WORK/stdout.
+run_capture() {
+    MOK_STATUS=0
+    (cd "$REPO" && exec env -u DISPLAY -u WAYLAND_DISPLAY SDL_AUDIODRIVER=dummy \
+        timeout -k 5 "${CAPTURE_TIMEOUT:-120}" "$MOKVART_CAPTURE" "$@") >"$WORK/stdout" 2>"$WORK/stderr" ||
+        MOK_STATUS=$?
 }

@@ -35,7 +35,7 @@ static void writeConstantTrack(const fs::path& path, float value) {
     out.write(reinterpret_cast<const char*>(&type), 1);
 }
 
-// A frame time at `row` as a clock would give it; "p_time" is 0.
+// A frame time at `row` as a clock would give it.
 static FrameTime atRow(double row) {
     return frameTimeAt(row / (128.0 / 60.0 * 8), 128.0, 8);
 }
@@ -133,11 +133,11 @@ TEST_F(Player, RowBeatAndTimeComeFromTheOneFrameTime) {
     writeConstantTrack(scratch / "data/sync/trak_probe.track", 0.75f);
     player->params["probe"];
     FrameTime frame = frameTimeAt(15.0, 128.0, 8);
-    frame.pTime = 15.0f;
+    frame.pTime = 14.0f;
     player->update(frame, player->params);
     EXPECT_EQ(frame.row, 256.0);
     EXPECT_EQ(player->params["p_beat"], 32.0f);
-    EXPECT_EQ(player->params["p_time"], 15.0f);
+    EXPECT_EQ(player->params["p_time"], 14.0f);
     EXPECT_EQ(song->position(), 0.0);
 }
 

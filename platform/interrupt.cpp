@@ -1,0 +1,25 @@
+#include "platform/interrupt.h"
+
+#include <csignal>
+
+namespace interrupt {
+
+static volatile sig_atomic_t flag = 0;
+
+static void onSignal(int) {
+    flag = 1;
+}
+
+void install() {
+    struct sigaction action {};
+    action.sa_handler = onSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+bool requested() {
+    return flag != 0;
+}
+
+} // namespace interrupt
