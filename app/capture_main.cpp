@@ -57,7 +57,7 @@ static std::unique_ptr<Window> startEngine(const CaptureOptions& options, DemoPl
     for (const char* name : {"effect", "camx", "camy", "camz"}) player->params.try_emplace(name, 0.0f);
     Canvaso::init(*window);
     assets::loadAll();
-    demoInit();
+    demoInit(currentWindowSettings.width, currentWindowSettings.height);
     return window;
 }
 

@@ -61,7 +61,7 @@ static int runDemo() {
     Canvaso::init(*window);
     Tool* tool = new Tool(window, player);
     assets::loadAll();
-    demoInit();
+    demoInit(currentWindowSettings.width, currentWindowSettings.height);
 
     player->play();
     window->input->update();

@@ -10,7 +10,6 @@
 #include "demo/demo_state.h"
 #include "demo/scenes.h"
 #include "demo/scene_table.h"
-#include "platform/window.h"
 #include "render/canvaso.h"
 #include "render/fbo.h"
 
@@ -46,6 +45,8 @@ static Fbo* replaceFbo(Fbo*& slot, int width, int height, const std::vector<FboT
 }
 
 void makeDemoFramebuffers(int width, int height) {
+    demo::pictureWidth = width;
+    demo::pictureHeight = height;
     const int halfWidth = width / kBloomDivisor;
     const int halfHeight = height / kBloomDivisor;
     replaceFbo(demo::sceneFbo, width, height, sceneFormats(width, height));
@@ -71,11 +72,11 @@ static void loadColorLuts() {
         std::make_unique<Texture3D>(kLutEdgeTexels, GL_RGBA, "colorlut_saturate.png");
 }
 
-void demoInit() {
+void demoInit(int width, int height) {
     logger->debug("demo init");
     Canvaso::setBaseState();
 
-    makeDemoFramebuffers(currentWindowSettings.width, currentWindowSettings.height);
+    makeDemoFramebuffers(width, height);
     loadColorLuts();
     assets::meshes.add(std::make_unique<CubeMesh>(), "cube");
     registerScenes();

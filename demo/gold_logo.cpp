@@ -1,6 +1,7 @@
 // The logo stage and the logo draw, in the order both scenes need them.
 #include "demo/gold_logo.h"
 
+#include "demo/scene_camera.h"
 #include "demo/scene_math.h"
 #include "render/canvaso.h"
 
@@ -8,11 +9,12 @@
 
 static constexpr float kHalfTurn = 3.14159265358979323846f;
 
-void beginLogoStage(ParamMap& params, float aspectWidth, float aspectHeight) {
+void beginLogoStage(const Frame& frame) {
+    ParamMap& params = frame.params;
     Canvaso::pushMatrix();
     Canvaso::scale(glm::vec3(2.0f, 2.0f, 2.0f));
     Canvaso::rotateY(scenemath::beatWobbleAngle(params["spin"], params["tun_rot"], params["p_beat"]));
-    Canvaso::perspective(60.0f, aspectWidth, aspectHeight, 0.1f, 200.0f);
+    useWindowPerspective(frame, 60.0f, 0.1f, 200.0f);
     Canvaso::lookAt(glm::vec3(params["camx"], params["camy"], params["camz"]),
                     glm::vec3(0.0f, params["t_height"], 0.0f));
 }

@@ -12,7 +12,8 @@
 static constexpr const char* kOverlayProgram = "overlay";
 static constexpr const char* kUser = "drawOverlays";
 
-void drawOverlays(ParamMap& params) {
+void drawOverlays(const Frame& frame) {
+    ParamMap& params = frame.params;
     const int32_t index = truncateParam(params["overlay"]);
     if (index < 0) return;
     if (index >= int32_t(demo::kOverlayCardCount)) return;

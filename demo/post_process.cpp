@@ -7,8 +7,6 @@
 #include "assets/material.h"
 #include "assets/shader.h"
 #include "assets/texture.h"
-#include "demo/demo_state.h"
-#include "platform/window.h"
 #include "render/canvaso.h"
 #include "render/fbo.h"
 
@@ -20,37 +18,39 @@ static const Texture& colourOf(Fbo* fbo) {
 
 // Horizontal half of the blur, from the full-size scene into the first half-size target. The target is
 // cleared with whatever clear colour the scene left.
-static void drawBloomPass1(ParamMap& params) {
-    Canvaso::beginPass(*demo::bloomFbo1);
+static void drawBloomPass1(const Frame& frame) {
+    const DemoTargets& targets = frame.targets;
+    Canvaso::beginPass(*targets.bloom1);
     Canvaso::clearWithCurrentColor();
-    Shader& bloom = Canvaso::applyProgram("bloom", params);
-    Canvaso::bindTexture(bloom, "colorbuffer", 0, colourOf(demo::sceneFbo));
+    Shader& bloom = Canvaso::applyProgram("bloom", frame.params);
+    Canvaso::bindTexture(bloom, "colorbuffer", 0, colourOf(targets.scene));
     bloom.setUniform("vertical", 0);
     Canvaso::drawFullscreenQuad();
 }
 
 // Vertical half into the mipmapped target, whose smaller levels then give the combining pass its
 // wider glows. The program of the first half stays in use.
-static void drawBloomPass2() {
-    Canvaso::beginPass(*demo::bloomFbo2, *demo::bloomFbo1);
+static void drawBloomPass2(const DemoTargets& targets) {
+    Canvaso::beginPass(*targets.bloom2, *targets.bloom1);
     Canvaso::clearWithCurrentColor();
     Shader& bloom = Canvaso::loadedShader("bloom", kUser);
-    Canvaso::bindTexture(bloom, "colorbuffer", 0, colourOf(demo::bloomFbo1));
+    Canvaso::bindTexture(bloom, "colorbuffer", 0, colourOf(targets.bloom1));
     bloom.setUniform("vertical", 1);
     Canvaso::drawFullscreenQuad();
-    Canvaso::generateMipmaps(colourOf(demo::bloomFbo2));
+    Canvaso::generateMipmaps(colourOf(targets.bloom2));
 }
 
 // Scene, bloom, depth, "glass" and "vinjetti" into the post framebuffer. The material is bound after
 // the parameters, so its values win over parameters of the same name; it does not become the
 // renderer's current material.
-static void drawCombinePass(ParamMap& params) {
-    Canvaso::beginPass(*demo::postFbo);
-    Shader& post = Canvaso::applyProgram("post", params);
+static void drawCombinePass(const Frame& frame) {
+    const DemoTargets& targets = frame.targets;
+    Canvaso::beginPass(*targets.post);
+    Shader& post = Canvaso::applyProgram("post", frame.params);
     Canvaso::loadedMaterial("postprocess", kUser).bind();
-    Canvaso::bindTexture(post, "colorbuffer", 0, colourOf(demo::sceneFbo));
-    Canvaso::bindTexture(post, "bloombuffer", 1, colourOf(demo::bloomFbo2));
-    Canvaso::bindTexture(post, "depthbuffer", 2, *demo::sceneFbo->texture(1));
+    Canvaso::bindTexture(post, "colorbuffer", 0, colourOf(targets.scene));
+    Canvaso::bindTexture(post, "bloombuffer", 1, colourOf(targets.bloom2));
+    Canvaso::bindTexture(post, "depthbuffer", 2, *targets.scene->texture(1));
     Canvaso::bindTexture(post, "glassTex", 3, Canvaso::loadedTexture("glass", kUser));
     Canvaso::bindTexture(post, "vingette", 4, Canvaso::loadedTexture("vinjetti", kUser));
     Canvaso::drawFullscreenQuad();
@@ -58,27 +58,28 @@ static void drawCombinePass(ParamMap& params) {
 
 // Only while "p_jpeg" is not 0; otherwise the encode framebuffer keeps what it last held. The encoder
 // reads only the picture, so the parameters are not applied to it.
-static void drawEncodePass() {
-    Canvaso::beginPass(*demo::encodeFbo);
+static void drawEncodePass(const DemoTargets& targets) {
+    Canvaso::beginPass(*targets.encode);
     Shader& encode = Canvaso::useProgram("jpgify_encode");
-    Canvaso::bindTexture(encode, "buffer", 0, colourOf(demo::postFbo));
+    Canvaso::bindTexture(encode, "buffer", 0, colourOf(targets.post));
     Canvaso::drawFullscreenQuad();
 }
 
 // Into the window. The decode program always gets both pictures; "p_jpeg" tells it how much of the
 // encoded one to show.
-static void drawFinalPass(ParamMap& params) {
-    Canvaso::beginWindowPass(Window::instance->width(), Window::instance->height());
-    Shader& decode = Canvaso::applyProgram("jpgify_decode", params);
-    Canvaso::bindTexture(decode, "buffer", 0, colourOf(demo::encodeFbo));
-    Canvaso::bindTexture(decode, "colorbuffer", 1, colourOf(demo::postFbo));
+static void drawFinalPass(const Frame& frame) {
+    const DemoTargets& targets = frame.targets;
+    Canvaso::beginWindowPass(frame.width, frame.height);
+    Shader& decode = Canvaso::applyProgram("jpgify_decode", frame.params);
+    Canvaso::bindTexture(decode, "buffer", 0, colourOf(targets.encode));
+    Canvaso::bindTexture(decode, "colorbuffer", 1, colourOf(targets.post));
     Canvaso::drawFullscreenQuad();
 }
 
-void postProcess(ParamMap& params) {
-    drawBloomPass1(params);
-    drawBloomPass2();
-    drawCombinePass(params);
-    if (params["p_jpeg"] != 0.0f) drawEncodePass();
-    drawFinalPass(params);
+void postProcess(const Frame& frame) {
+    drawBloomPass1(frame);
+    drawBloomPass2(frame.targets);
+    drawCombinePass(frame);
+    if (frame.params["p_jpeg"] != 0.0f) drawEncodePass(frame.targets);
+    drawFinalPass(frame);
 }

@@ -4,14 +4,14 @@
 #include "demo/scene_camera.h"
 #include "demo/scenes.h"
 
-#include "platform/window.h"
 #include "render/canvaso.h"
 
 #include <glm/glm.hpp>
 
 static constexpr int kTowerSegments = 50;
 
-void sceneBuildingEffu(ParamMap& params, float, float) {
+void sceneBuildingEffu(const Frame& frame) {
+    ParamMap& params = frame.params;
     // A red sky behind the tower.
     Canvaso::clear(glm::vec4(1.0f, 0.0f, 0.0f, 1.0f));
     Canvaso::setDepthWrite(true);
@@ -22,7 +22,7 @@ void sceneBuildingEffu(ParamMap& params, float, float) {
     Canvaso::rotate(params["spin"], 0.0f, 1.0f, 0.0f);
 
     Canvaso::useMaterial("walls");
-    useWindowPerspective(70.0f, 0.1f, 400.0f);
+    useWindowPerspective(frame, 70.0f, 0.1f, 400.0f);
     Canvaso::lookAt(glm::vec3(params["camx"], params["camy"], params["camz"]),
                     glm::vec3(0.0f, params["t_height"], 0.0f));
 

@@ -3,9 +3,7 @@
 // the beat-driven wobble of scene "raymarched". No state between frames.
 #include "demo/scenes.h"
 
-#include "demo/demo_state.h"
 #include "demo/gold_logo.h"
-#include "platform/window.h"
 #include "render/canvaso.h"
 
 #include <glm/glm.hpp>
@@ -30,16 +28,17 @@ static void drawBackgroundLayers(ParamMap& params) {
     Canvaso::drawOverlay(Canvaso::loadedTexture("bigbg2", "sceneFinal"), front, "overlay");
 }
 
-void sceneFinal(ParamMap& params, float, float) {
+void sceneFinal(const Frame& frame) {
+    ParamMap& params = frame.params;
     drawBackgroundLayers(params);
 
     Canvaso::pushIdentity();
     Canvaso::setDepthWrite(true);
     Canvaso::setDepthTest(true);
-    Canvaso::beginPass(*demo::sceneFbo);
+    Canvaso::beginPass(*frame.targets.scene);
     Canvaso::setBlend(Canvaso::Blend::Off);
 
-    beginLogoStage(params, float(Window::instance->width()), float(Window::instance->height()));
+    beginLogoStage(frame);
     drawGoldLogo(params);
     Canvaso::popMatrix();
 }

@@ -7,9 +7,7 @@
 
 #include "assets/material.h"
 #include "assets/shader.h"
-#include "demo/demo_state.h"
 #include "demo/echoes.h"
-#include "platform/window.h"
 #include "render/canvaso.h"
 #include "render/fbo.h"
 #include "sync/param_caps.h"
@@ -23,10 +21,11 @@ static constexpr int kPillarCount = 4;
 // the show chains at most 7.
 static constexpr int32_t kMaxDonutChain = 64;
 
-static void drawSky(ParamMap& params) {
+static void drawSky(const Frame& frame) {
+    ParamMap& params = frame.params;
     Canvaso::useMaterial("sky");
     Shader& sky = Canvaso::useProgram("sky");
-    useWindowPerspective(60.0f, 0.1f, 100.0f);
+    useWindowPerspective(frame, 60.0f, 0.1f, 100.0f);
     Canvaso::lookAt(glm::vec3(params["camx"], params["camy"], params["camz"]),
                     glm::vec3(0.0f, params["t_height"], 0.0f));
     Canvaso::drawFullscreenPass(sky, params);
@@ -79,10 +78,11 @@ static void drawPillars(ParamMap& params) {
 
 // The donuts and pillars alone on a cleared transparent black, echoed over the sky. The map's cut size
 // is overridden so no track can band the echoes.
-void sceneFullscreenEffu(ParamMap& params, float, float) {
-    drawSky(params);
+void sceneFullscreenEffu(const Frame& frame) {
+    ParamMap& params = frame.params;
+    drawSky(frame);
     Canvaso::drawThroughScratch(
-        *demo::postFbo, *demo::sceneFbo, glm::vec4(0.0f, 0.0f, 0.0f, 0.0f),
+        *frame.targets.post, *frame.targets.scene, glm::vec4(0.0f, 0.0f, 0.0f, 0.0f),
         [&] {
             drawDonutChain(params);
             drawPillars(params);

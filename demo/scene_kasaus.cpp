@@ -20,8 +20,9 @@ void prepareKasaus() {
     assets::meshes.add(createQuadBunch(), "quad_bunch");
 }
 
-void sceneKasaus(ParamMap& params, float t, float one) {
-    sceneTree(params, t, one);
+void sceneKasaus(const Frame& frame) {
+    ParamMap& params = frame.params;
+    sceneTree(frame);
 
     const Shader& kasaus = Canvaso::applyProgram("kasaus", params);
     Canvaso::bindTexture(kasaus, "tex", kBugsTextureUnit, Canvaso::loadedTexture("bugs", "sceneKasaus"));

@@ -7,12 +7,12 @@
 
 #include "assets/material.h"
 #include "assets/shader.h"
-#include "platform/window.h"
 #include "render/canvaso.h"
 
 #include <glm/glm.hpp>
 
-void sceneLopetus(ParamMap& params, float, float) {
+void sceneLopetus(const Frame& frame) {
+    ParamMap& params = frame.params;
     // The frame arrives cleared to black.
     Canvaso::setClearColor(glm::vec4(0.0f, 0.0f, 0.0f, 0.0f));
     Canvaso::setDepthWrite(true);
@@ -62,7 +62,7 @@ void sceneLopetus(ParamMap& params, float, float) {
     Canvaso::scale(glm::vec3(totalScale, totalScale, totalScale));
 
     // The eye starts at the origin and moves out towards ("camx", "camy", "camz") as time runs.
-    useWindowPerspective(60.0f, 0.1f, 1000.0f);
+    useWindowPerspective(frame, 60.0f, 0.1f, 1000.0f);
     const float z = 1.0f - 1.0f / (1.0f + 0.01f * params["p_time"]);
     Canvaso::lookAt(glm::vec3(z * params["camx"], z * params["camy"], z * params["camz"]),
                     glm::vec3(0.0f, params["t_height"], 0.0f));

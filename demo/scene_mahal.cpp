@@ -6,9 +6,7 @@
 #include "demo/scenes.h"
 
 #include "assets/shader.h"
-#include "demo/demo_state.h"
 #include "demo/echoes.h"
-#include "platform/window.h"
 #include "render/canvaso.h"
 #include "render/fbo.h"
 
@@ -58,11 +56,12 @@ static glm::vec3 shakenTarget(ParamMap& params) {
 }
 
 // The palace in its glowing box, under the scene's turn by "spin".
-static void drawPalaceInBox(ParamMap& params) {
+static void drawPalaceInBox(const Frame& frame) {
+    ParamMap& params = frame.params;
     Canvaso::pushIdentity();
     Canvaso::rotateY(params["spin"]);
     Canvaso::useMaterial(std::trunc(params["flip"]) != 0.0f ? "glow" : "mahal");
-    useWindowPerspective(60.0f, 0.1f, 400.0f);
+    useWindowPerspective(frame, 60.0f, 0.1f, 400.0f);
 
     Canvaso::pushMatrix();
     Canvaso::scale(glm::vec3(2.0f, 2.0f, 2.0f));
@@ -81,11 +80,12 @@ static void drawPalaceInBox(ParamMap& params) {
 }
 
 // Five ever smaller palaces stacked up, under the scene's turn by "spin".
-static void drawPalaceTower(ParamMap& params) {
+static void drawPalaceTower(const Frame& frame) {
+    ParamMap& params = frame.params;
     Canvaso::pushIdentity();
     Canvaso::rotateY(params["spin"]);
     Canvaso::useMaterial("mahal");
-    useWindowPerspective(60.0f, 0.1f, 200.0f);
+    useWindowPerspective(frame, 60.0f, 0.1f, 200.0f);
     Canvaso::lookAt(glm::vec3(params["camx"], params["camy"], params["camz"]),
                     glm::vec3(0.0f, params["t_height"], 0.0f));
 
@@ -108,22 +108,24 @@ static void drawPalaceTower(ParamMap& params) {
     Canvaso::setCulling(true);
 }
 
-void sceneMahal(ParamMap& params, float, float) {
+void sceneMahal(const Frame& frame) {
+    ParamMap& params = frame.params;
     // The sky draws with its program alone: no material is chosen for it.
     Shader& sky = Canvaso::useProgram("sky");
     const glm::vec3 eye(params["camx"], params["camy"], params["camz"]);
-    useWindowPerspective(60.0f, 0.5f, 100.0f);
+    useWindowPerspective(frame, 60.0f, 0.5f, 100.0f);
     Canvaso::lookAt(eye, shakenTarget(params));
     Canvaso::drawFullscreenPass(sky, params);
 
     Canvaso::drawThroughScratch(
-        *demo::postFbo, *demo::sceneFbo, kPalaceClearColor, [&] { drawPalaceInBox(params); },
+        *frame.targets.post, *frame.targets.scene, kPalaceClearColor, [&] { drawPalaceInBox(frame); },
         [&](const Texture& picture) { stampHueEchoes(params, picture, mahalHue); });
 }
 
-void sceneMahalTunnel(ParamMap& params, float, float) {
+void sceneMahalTunnel(const Frame& frame) {
+    ParamMap& params = frame.params;
     Canvaso::drawThroughScratch(
-        *demo::postFbo, *demo::sceneFbo, kPalaceClearColor, [&] { drawPalaceTower(params); },
+        *frame.targets.post, *frame.targets.scene, kPalaceClearColor, [&] { drawPalaceTower(frame); },
         [&](const Texture& picture) {
             const float feedHue = params["feed_hue"];
             stampHueEchoes(params, picture, [feedHue](int i) { return tunnelHue(i, feedHue); });

@@ -7,9 +7,7 @@
 
 #include "assets/material.h"
 #include "assets/shader.h"
-#include "demo/demo_state.h"
 #include "demo/gold_logo.h"
-#include "platform/window.h"
 #include "render/canvaso.h"
 #include "render/fbo.h"
 #include "sync/param_caps.h"
@@ -23,10 +21,11 @@ static constexpr int kDepthBufferUnit = 6;
 static constexpr int32_t kMaxStreakCount = 100000;
 
 // The sky looks along -z from a fixed eye; its own camera, not the scene's.
-static void drawSky(ParamMap& params) {
+static void drawSky(const Frame& frame) {
+    ParamMap& params = frame.params;
     Canvaso::useMaterial("sky");
     Shader& sky = Canvaso::useProgram("sky");
-    useWindowPerspective(60.0f, 0.1f, 100.0f);
+    useWindowPerspective(frame, 60.0f, 0.1f, 100.0f);
     Canvaso::lookAt(glm::vec3(0.0f, 0.0f, 1.0f), glm::vec3(0.0f, 0.0f, 0.0f));
     Canvaso::drawFullscreenPass(sky, params);
 }
@@ -47,8 +46,7 @@ static void layLogoOver(ParamMap& params, const Texture& picture) {
 }
 
 // The metaball cube samples the logo pass: its colour on unit 5, its depth on unit 6.
-static void drawMetaballCube(ParamMap& params) {
-    Fbo& post = *demo::postFbo;
+static void drawMetaballCube(ParamMap& params, Fbo& post) {
     Canvaso::useMaterial("meatballs");
     Shader& meatballs = Canvaso::loadedShader(Canvaso::material->shaderName, "sceneRaymarched");
     Canvaso::bindTexture(meatballs, "colorbuffer", kColorBufferUnit, *post.texture(0));
@@ -59,8 +57,9 @@ static void drawMetaballCube(ParamMap& params) {
     Canvaso::drawModel("cube");
 }
 
-void sceneRaymarched(ParamMap& params, float, float) {
-    drawSky(params);
+void sceneRaymarched(const Frame& frame) {
+    ParamMap& params = frame.params;
+    drawSky(frame);
 
     Canvaso::setDepthWrite(true);
     Canvaso::setDepthTest(true);
@@ -73,11 +72,11 @@ void sceneRaymarched(ParamMap& params, float, float) {
 
     // Logo and cube share the logo's stage; the logo alone, over a cleared blue with zero alpha, so
     // the overlay shader decides what shows.
-    beginLogoStage(params, float(Window::instance->width()), float(Window::instance->height()));
+    beginLogoStage(frame);
     Canvaso::drawThroughScratch(
-        *demo::postFbo, *demo::sceneFbo, glm::vec4(0.0f, 0.0f, 1.0f, 0.0f), [&] { drawGoldLogo(params); },
-        [&](const Texture& picture) { layLogoOver(params, picture); });
-    drawMetaballCube(params);
+        *frame.targets.post, *frame.targets.scene, glm::vec4(0.0f, 0.0f, 1.0f, 0.0f),
+        [&] { drawGoldLogo(params); }, [&](const Texture& picture) { layLogoOver(params, picture); });
+    drawMetaballCube(params, *frame.targets.post);
 
     Canvaso::popMatrix();
 }

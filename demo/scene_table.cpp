@@ -3,6 +3,7 @@
 // the frame composition's job.
 #include "demo/scene_table.h"
 
+#include "demo/compose.h"
 #include "demo/scenes.h"
 #include "demo/show_names.h"
 #include "sync/scene.h"
@@ -11,7 +12,7 @@
 
 namespace {
 
-using SceneFunction = void (*)(ParamMap& params, float t, float one);
+using SceneFunction = void (*)(const Frame& frame);
 
 // In the order of demo::kSceneNames.
 const SceneFunction kSceneFunctions[] = {
@@ -24,5 +25,8 @@ static_assert(std::size(kSceneFunctions) == demo::kSceneCount, "one function per
 
 void registerScenes() {
     for (size_t i = 0; i < demo::kSceneCount; ++i)
-        sceneTable.push_back(Scene{demo::kSceneNames[i], SceneCallback(kSceneFunctions[i])});
+        sceneTable.push_back(
+            Scene{demo::kSceneNames[i], [draw = kSceneFunctions[i]](ParamMap& params, float t, float one) {
+                      draw(makeFrame(params, t, one));
+                  }});
 }

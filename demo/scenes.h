@@ -3,23 +3,24 @@
 // back-face culling on.
 #pragma once
 
+#include "demo/frame.h"
 #include "sync/param_map.h"
 
-void sceneTree(ParamMap& params, float t, float one);
-void sceneFullscreenEffu(ParamMap& params, float t, float one);
-void sceneBuildingEffu(ParamMap& params, float t, float one);
-void sceneMahal(ParamMap& params, float t, float one);
-void sceneMahalTunnel(ParamMap& params, float t, float one);
-void sceneRaymarched(ParamMap& params, float t, float one);
-void sceneKasaus(ParamMap& params, float t, float one);
-void sceneLopetus(ParamMap& params, float t, float one);
-void sceneFinal(ParamMap& params, float t, float one);
+void sceneTree(const Frame& frame);
+void sceneFullscreenEffu(const Frame& frame);
+void sceneBuildingEffu(const Frame& frame);
+void sceneMahal(const Frame& frame);
+void sceneMahalTunnel(const Frame& frame);
+void sceneRaymarched(const Frame& frame);
+void sceneKasaus(const Frame& frame);
+void sceneLopetus(const Frame& frame);
+void sceneFinal(const Frame& frame);
 
 // Once at start-up, after the scene table: makes the "quad_bunch" mesh the swarm draws.
 void prepareKasaus();
 
-// The tree's recursive drawer; reads "tree_scale" through the frame's parameter map.
-void drawBranch(int depth, int diamondBelow, float bend);
+// The tree's recursive drawer; reads "tree_scale" from the frame's parameter map at every node.
+void drawBranch(ParamMap& params, int depth, int diamondBelow, float bend);
 
 // Shared by "tree", "building_effu" and "lopetus".
 void drawStars(ParamMap& params);

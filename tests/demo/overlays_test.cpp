@@ -1,6 +1,7 @@
 // Overlays: "overlay" truncates to a card index (-0.5 still shows the first card, 11 and -1 show
 // nothing), "ovr_additive" adds only at exactly 1, "ovr_alpha" fades and "ovr_x"/"ovr_y" slide the
 // card. Each card is a solid colour of its own here, so the pixels tell which card was drawn.
+#include "demo/compose.h"
 #include "demo/overlays.h"
 #include "demo/show_names.h"
 
@@ -56,7 +57,7 @@ protected:
         glClearColor(grey / 255.0f, grey / 255.0f, grey / 255.0f, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT);
         glDisable(GL_CULL_FACE);
-        drawOverlays(params);
+        drawOverlays(makeFrame(params, 0.0f, 1.0f));
         return testgl::readPixels(0, 0, kTargetSize, kTargetSize);
     }
 

@@ -1,6 +1,7 @@
 // Post-processing: the encode pass runs exactly while "p_jpeg" is not 0, the decode pass always gets
 // the encode buffer, a bright scene glows through the half-size bloom into the window, and the chain
 // leaves the state the next frame starts from.
+#include "demo/compose.h"
 #include "demo/post_process.h"
 
 #include "demo_test_support.h"
@@ -39,7 +40,7 @@ TEST_F(PostProcessTest, EncodePassRunsOnlyWhilePJpegIsNotZero) {
         params["p_jpeg"] = c.pJpeg;
         clearSceneTo(0.2f);
         fillEncodeBufferWithSentinel();
-        postProcess(params);
+        postProcess(makeFrame(params, 0.0f, 1.0f));
 
         glActiveTexture(GL_TEXTURE0);
         GLint onUnit0 = 0;
@@ -68,7 +69,7 @@ TEST_F(PostProcessTest, BrightSceneGlowsThroughTheBloomIntoTheWindow) {
     glClearBufferfv(GL_COLOR, 0, bright);
     glDisable(GL_SCISSOR_TEST);
 
-    postProcess(params);
+    postProcess(makeFrame(params, 0.0f, 1.0f));
 
     // The glow reaches past the square in the half-size buffer; far corners stay dark.
     EXPECT_GT(readFloatPixel(*demo::bloomFbo2, 320, 180)[0], 0.5f);
@@ -91,7 +92,7 @@ TEST_F(PostProcessTest, LeavesTheWindowBoundWithDepthTestingOnAndBlendingOff) {
     glDisable(GL_DEPTH_TEST);
     glEnable(GL_BLEND);
     glViewport(3, 4, 5, 6);
-    postProcess(params);
+    postProcess(makeFrame(params, 0.0f, 1.0f));
 
     GLint framebuffer = -1, program = 0, activeUnit = 0, viewport[4] = {};
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
