@@ -10,7 +10,7 @@ void stampEchoes(ParamMap& params, const Texture& picture, const std::string& pr
                  const std::function<void(int copy)>& beforeCopy) {
     const float shrink = params["tree_scale"];
     for (int i = kEchoCopies - 1; i >= 0; --i) {
-        const float size = scenemath::integerPower(shrink, i);
+        const float size = demo::integerPower(shrink, i);
         if (beforeCopy) beforeCopy(i);
         Canvaso::OverlayPlacement copy;
         copy.x = float(i) * params["ovr_x"];

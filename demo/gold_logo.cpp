@@ -13,7 +13,7 @@ void beginLogoStage(const Frame& frame) {
     ParamMap& params = frame.params;
     Canvaso::pushMatrix();
     Canvaso::scale(glm::vec3(2.0f, 2.0f, 2.0f));
-    Canvaso::rotateY(scenemath::beatWobbleAngle(params["spin"], params["tun_rot"], params["p_beat"]));
+    Canvaso::rotateY(demo::beatWobbleAngle(params["spin"], params["tun_rot"], params["p_beat"]));
     useWindowPerspective(frame, 60.0f, 0.1f, 200.0f);
     Canvaso::lookAt(glm::vec3(params["camx"], params["camy"], params["camz"]),
                     glm::vec3(0.0f, params["t_height"], 0.0f));

@@ -2,12 +2,12 @@
 // the size of the one before, each with its own highlight colour) and a ring of four pillars drawn
 // into the post framebuffer, stamped 21 times over the sky as ever smaller, ever further shifted
 // copies. The post framebuffer is only scratch here. No state between frames.
-#include "demo/scene_camera.h"
 #include "demo/scenes.h"
 
 #include "assets/material.h"
 #include "assets/shader.h"
 #include "demo/echoes.h"
+#include "demo/sky.h"
 #include "render/canvaso.h"
 #include "render/fbo.h"
 #include "sync/param_caps.h"
@@ -20,16 +20,6 @@ static constexpr int kPillarCount = 4;
 // Each donut is half the size of the one before, so past a few dozen they are far below a pixel;
 // the show chains at most 7.
 static constexpr int32_t kMaxDonutChain = 64;
-
-static void drawSky(const Frame& frame) {
-    ParamMap& params = frame.params;
-    Canvaso::useMaterial("sky");
-    Shader& sky = Canvaso::useProgram("sky");
-    useWindowPerspective(frame, 60.0f, 0.1f, 100.0f);
-    Canvaso::lookAt(glm::vec3(params["camx"], params["camy"], params["camz"]),
-                    glm::vec3(0.0f, params["t_height"], 0.0f));
-    Canvaso::drawFullscreenPass(sky, params);
-}
 
 // Donut i's highlight: the products in single precision, the sums and remainders in double.
 static void setDonutHighlight(Shader& donitsi, int i) {
@@ -80,7 +70,9 @@ static void drawPillars(ParamMap& params) {
 // is overridden so no track can band the echoes.
 void sceneFullscreenEffu(const Frame& frame) {
     ParamMap& params = frame.params;
-    drawSky(frame);
+    Canvaso::useMaterial("sky");
+    drawSky(frame, glm::vec3(params["camx"], params["camy"], params["camz"]),
+            glm::vec3(0.0f, params["t_height"], 0.0f), 0.1f);
     Canvaso::drawThroughScratch(
         *frame.targets.post, *frame.targets.scene, glm::vec4(0.0f, 0.0f, 0.0f, 0.0f),
         [&] {

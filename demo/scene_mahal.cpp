@@ -7,6 +7,7 @@
 
 #include "assets/shader.h"
 #include "demo/echoes.h"
+#include "demo/sky.h"
 #include "render/canvaso.h"
 #include "render/fbo.h"
 
@@ -111,11 +112,7 @@ static void drawPalaceTower(const Frame& frame) {
 void sceneMahal(const Frame& frame) {
     ParamMap& params = frame.params;
     // The sky draws with its program alone: no material is chosen for it.
-    Shader& sky = Canvaso::useProgram("sky");
-    const glm::vec3 eye(params["camx"], params["camy"], params["camz"]);
-    useWindowPerspective(frame, 60.0f, 0.5f, 100.0f);
-    Canvaso::lookAt(eye, shakenTarget(params));
-    Canvaso::drawFullscreenPass(sky, params);
+    drawSky(frame, glm::vec3(params["camx"], params["camy"], params["camz"]), shakenTarget(params), 0.5f);
 
     Canvaso::drawThroughScratch(
         *frame.targets.post, *frame.targets.scene, kPalaceClearColor, [&] { drawPalaceInBox(frame); },

@@ -2,12 +2,12 @@
 // into the post framebuffer and laid over the scene, and a glass cube of ray-marched metaballs that
 // refracts that logo picture and respects its depth. The post framebuffer is only scratch here; the
 // post-processing chain overwrites it later in the frame. No state between frames.
-#include "demo/scene_camera.h"
 #include "demo/scenes.h"
 
 #include "assets/material.h"
 #include "assets/shader.h"
 #include "demo/gold_logo.h"
+#include "demo/sky.h"
 #include "render/canvaso.h"
 #include "render/fbo.h"
 #include "sync/param_caps.h"
@@ -19,16 +19,6 @@ static constexpr int kColorBufferUnit = 5;
 static constexpr int kDepthBufferUnit = 6;
 // One instanced draw of line streaks; the show asks for at most 800.
 static constexpr int32_t kMaxStreakCount = 100000;
-
-// The sky looks along -z from a fixed eye; its own camera, not the scene's.
-static void drawSky(const Frame& frame) {
-    ParamMap& params = frame.params;
-    Canvaso::useMaterial("sky");
-    Shader& sky = Canvaso::useProgram("sky");
-    useWindowPerspective(frame, 60.0f, 0.1f, 100.0f);
-    Canvaso::lookAt(glm::vec3(0.0f, 0.0f, 1.0f), glm::vec3(0.0f, 0.0f, 0.0f));
-    Canvaso::drawFullscreenPass(sky, params);
-}
 
 // One line-drawn streak per instance; a negative or fractional count rounds toward no streak.
 static void drawStreaks(ParamMap& params) {
@@ -59,7 +49,9 @@ static void drawMetaballCube(ParamMap& params, Fbo& post) {
 
 void sceneRaymarched(const Frame& frame) {
     ParamMap& params = frame.params;
-    drawSky(frame);
+    // The sky looks along -z from a fixed eye; its own camera, not the logo's.
+    Canvaso::useMaterial("sky");
+    drawSky(frame, glm::vec3(0.0f, 0.0f, 1.0f), glm::vec3(0.0f, 0.0f, 0.0f), 0.1f);
 
     Canvaso::setDepthWrite(true);
     Canvaso::setDepthTest(true);
