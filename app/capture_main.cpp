@@ -4,24 +4,17 @@
 // status 2 before anything is rendered; Ctrl-C stops after the current frame and keeps what was
 // rendered; a fatal error behaves as in the demo (status 1).
 #define SDL_MAIN_HANDLED
+#include "app/capture_engine.h"
 #include "app/capture_options.h"
 #include "app/capture_progress.h"
 #include "app/capture_writer.h"
 #include "app/logger.h"
-#include "assets/asset_map.h"
-#include "assets/shader_processor.h"
-#include "demo/demo_init.h"
-#include "demo/demo_state.h"
 #include "demo/frame.h"
 #include "demo/frame_readback.h"
-#include "platform/audio_decode.h"
 #include "platform/clock.h"
 #include "platform/fsys.h"
 #include "platform/interrupt.h"
 #include "platform/subprocess.h"
-#include "platform/window.h"
-#include "render/canvaso.h"
-#include "render/fbo.h"
 #include "sync/demo_player.h"
 #include "sync/fixed_step_clock.h"
 
@@ -30,7 +23,6 @@
 #include <cstdlib>
 #include <memory>
 
-static constexpr const char* kSongFile = "kelmo_10.mp3";
 static constexpr double kSongBpm = 128.0;
 static constexpr int32_t kRowsPerBeat = 8;
 static constexpr int kStatusUsage = 2;
@@ -47,38 +39,12 @@ static int inputError(const std::string& message) {
     return kStatusUsage;
 }
 
-// The engine as the demo starts it, on a window of the picture's size that nobody sees.
-static std::unique_ptr<Window> startEngine(const CaptureOptions& options, DemoPlayer*& player) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    auto window = std::make_unique<Window>(
-        WindowSettings{options.width, options.height, false, false, "MOKVART capture"});
-    player = new ReleasePlayer(nullptr);
-    Canvaso::params = &player->params;
-    for (const char* name : {"effect", "camx", "camy", "camz"}) player->params.try_emplace(name, 0.0f);
-    Canvaso::init(*window);
-    assets::loadAll();
-    demoInit(currentWindowSettings.width, currentWindowSettings.height);
-    return window;
-}
-
-static void stopEngine(std::unique_ptr<Window> window, DemoPlayer* player) {
-    assets::clearAll();
-    delete processor;
-    processor = nullptr;
-    delete demo::sceneFbo;
-    demo::sceneFbo = nullptr;
-    Canvaso::cleanup();
-    delete player;
-    window.reset();
-}
-
 // The frames of the range in order, each handed to the writer; stops early on Ctrl-C, on a writer
 // failure or on a non-finite target. Returns the frames rendered.
 static int64_t renderRange(DemoPlayer& player, const CaptureOptions& options, FrameWriter& writer,
-                           std::string& notFinite) {
+                           CaptureProgress& progress, std::string& notFinite) {
     const int64_t total = options.frameGiven ? 1 : options.endFrame - options.firstFrame;
     FixedStepClock clock(options.firstFrame, options.fps, kSongBpm, kRowsPerBeat);
-    CaptureProgress progress(total);
     int64_t done = 0;
     while (done < total && !interrupt::requested()) {
         const int64_t songFrame = clock.nextFrame();
@@ -99,7 +65,6 @@ static int64_t renderRange(DemoPlayer& player, const CaptureOptions& options, Fr
         ++done;
         progress.update(done);
     }
-    progress.finish(done);
     return done;
 }
 
@@ -124,12 +89,7 @@ static int runCapture(int argc, char** argv) {
     clockStart = readPerformanceCounter();
 
     std::vector<int16_t> pcm;
-    {
-        fsys::DataFile song(kSongFile);
-        std::string reason;
-        if (!audio::decodeMp3(song.bytes(), size_t(song.byteSize()), pcm, reason))
-            logger->error("Couldn't decode the song %s: %s", song.getPath().c_str(), reason.c_str());
-    }
+    loadSongPcm(pcm);
     const SongAudio audio{&pcm, 44100, 2};
     const double songSeconds = double(pcm.size() / size_t(audio.channels)) / audio.sampleRate;
     if (!checkCaptureRange(options, songSeconds, error)) return inputError(error);
@@ -142,16 +102,18 @@ static int runCapture(int argc, char** argv) {
         sink = std::make_unique<PngFileSink>(options.pngPath, options.width, options.height);
     else
         sink = std::make_unique<PngFolderSink>(options.pngPath, options.width, options.height);
+    // From here on Ctrl-C only asks the run to stop, so an output already opened is cleaned up.
+    interrupt::install();
     if (!sink->open(error)) return inputError(error);
 
-    DemoPlayer* player = nullptr;
-    std::unique_ptr<Window> window = startEngine(options, player);
-    interrupt::install();
+    auto engine = std::make_unique<CaptureEngine>(options.width, options.height);
     FrameWriter writer(*sink);
+    CaptureProgress progress(options.frameGiven ? 1 : options.endFrame - options.firstFrame);
     std::string notFinite;
-    const int64_t rendered = renderRange(*player, options, writer, notFinite);
+    const int64_t rendered = renderRange(engine->player(), options, writer, progress, notFinite);
     const bool writtenAll = writer.finish();
-    stopEngine(std::move(window), player);
+    progress.finish(rendered); // after the queue has drained, so the figures include the writing
+    engine.reset();
 
     if (!writtenAll) {
         sink->discard();

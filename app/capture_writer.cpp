@@ -3,7 +3,7 @@
 // half a video behind.
 #include "app/capture_writer.h"
 
-#include <stb_image_write.h>
+#include "app/capture_png.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -17,7 +17,7 @@ static constexpr const char* kPartSuffix = ".part";
 static bool writePng(const std::string& path, int32_t width, int32_t height, const std::vector<uint8_t>& rgb,
                      std::string& error) {
     const std::string part = path + kPartSuffix;
-    if (!stbi_write_png(part.c_str(), width, height, 3, rgb.data(), width * 3)) {
+    if (!writeRgbPng(part, width, height, rgb)) {
         std::error_code ignored;
         fs::remove(part, ignored);
         error = "cannot write " + path;
@@ -70,7 +70,7 @@ bool PngFileSink::open(std::string& error) {
 }
 
 bool PngFileSink::write(const CapturedFrame& frame, std::string& error) {
-    if (stbi_write_png(partPath.c_str(), width, height, 3, frame.rgb.data(), width * 3)) return true;
+    if (writeRgbPng(partPath, width, height, frame.rgb)) return true;
     error = "cannot write " + path;
     return false;
 }
@@ -111,7 +111,7 @@ bool Mp4Sink::open(std::string& error) {
                           "-framerate",  std::to_string(fps),
                           "-i",          "pipe:0",
                           "-c:v",        "libx264",
-                          "-preset",     "veryfast",
+                          "-preset",     "superfast",
                           "-crf",        "18",
                           "-pix_fmt",    "yuv420p",
                           "-f",          "mp4",

@@ -41,7 +41,8 @@ Child::~Child() {
     finish();
 }
 
-bool Child::start(const std::vector<std::string>& argv, bool pipeInput, std::string& error) {
+bool Child::start(const std::vector<std::string>& argv, bool pipeInput, std::string& error,
+                  const std::string& outputPath) {
     signal(SIGPIPE, SIG_IGN);
     int fds[2] = {-1, -1};
     if (pipeInput && pipe2(fds, O_CLOEXEC) != 0) {
@@ -51,6 +52,11 @@ bool Child::start(const std::vector<std::string>& argv, bool pipeInput, std::str
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     if (pipeInput) posix_spawn_file_actions_adddup2(&actions, fds[0], STDIN_FILENO);
+    if (!outputPath.empty()) {
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outputPath.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+    }
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
     posix_spawnattr_setpgroup(&attributes, 0);

@@ -21,8 +21,10 @@ public:
     Child& operator=(const Child&) = delete;
 
     // Starts `argv[0]` (looked up on PATH) with `argv`; with `pipeInput` its standard input is a pipe
-    // that write() fills. False with a reason in `error` when it cannot start.
-    bool start(const std::vector<std::string>& argv, bool pipeInput, std::string& error);
+    // that write() fills; with an `outputPath` its standard output and error go to that file. False
+    // with a reason in `error` when it cannot start.
+    bool start(const std::vector<std::string>& argv, bool pipeInput, std::string& error,
+               const std::string& outputPath = "");
     // Writes all of `bytes` to the child's standard input; false when the child has gone.
     bool write(const void* bytes, size_t size);
     // Closes the input pipe (the child sees its end) and waits; true when the child exited with 0.

@@ -11,7 +11,7 @@ packages=(
   xvfb xauth xdotool x11-utils x11-apps imagemagick
   mesa-utils libgl1-mesa-dri
   fonts-dejavu-core
-  libstb-dev ffmpeg parallel
+  libstb-dev zlib1g-dev ffmpeg parallel
 )
 content=(python3 python3-numpy python3-pil libtinyobjloader-dev)
 [[ "${1:-}" == "--content" ]] && packages+=("${content[@]}")
