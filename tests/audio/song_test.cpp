@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <regex>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <thread>
 
 using ::testing::internal::CaptureStderr;
@@ -77,6 +79,19 @@ TEST_F(SongClock, UndecodableSongIsFatal) {
             Song song("garbage.mp3", 128.0);
         },
         "Couldn't create stream");
+}
+
+// The decoder only ever sees a whole regular file: a directory named like the song is refused first.
+TEST_F(SongClock, SongThatIsADirectoryIsFatalNamingIt) {
+    std::string directory = fsys::dataRoot + "folder.mp3";
+    mkdir(directory.c_str(), 0700);
+    EXPECT_FATAL(
+        {
+            initAudio();
+            Song song("folder.mp3", 128.0);
+        },
+        "Couldn't read file .*/folder.mp3: not a regular file");
+    rmdir(directory.c_str());
 }
 
 TEST(AudioStartUp, NoOutputDeviceIsFatalWithTheErrorCode) {

@@ -37,3 +37,28 @@ TEST_F(InputChecks, ReleasedKeyIsUpAfterAPoll) {
     input.update();
     EXPECT_FALSE(input.isDown(SDL_SCANCODE_ESCAPE));
 }
+
+// A tap shorter than a frame: SDL's state array already shows the key up again at the poll, but the
+// key-down event in the queue keeps it down for that one frame.
+TEST_F(InputChecks, KeyTappedBetweenTwoPollsCountsAsDownForOneFrame) {
+    Input input;
+    input.update();
+    auto send = [](Uint32 type, SDL_Scancode key) {
+        SDL_Event event{};
+        event.type = type;
+        event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+        event.key.keysym.scancode = key;
+        ASSERT_EQ(SDL_PushEvent(&event), 1);
+    };
+    send(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE);
+    send(SDL_KEYUP, SDL_SCANCODE_ESCAPE);
+    input.update();
+    EXPECT_TRUE(input.isDown(SDL_SCANCODE_ESCAPE));
+    EXPECT_FALSE(input.isDown(SDL_SCANCODE_SPACE));
+    input.update();
+    EXPECT_FALSE(input.isDown(SDL_SCANCODE_ESCAPE)) << "the tap counts for the next frame only";
+
+    send(SDL_KEYUP, SDL_SCANCODE_ESCAPE);
+    input.update();
+    EXPECT_FALSE(input.isDown(SDL_SCANCODE_ESCAPE)) << "a release alone is no press";
+}
