@@ -6,6 +6,7 @@
 #include "app/logger.h"
 #include "assets/asset_map.h"
 #include "assets/shader_processor.h"
+#include "assets/texture.h"
 #include "demo/demo_init.h"
 #include "demo/demo_state.h"
 #include "demo/frame.h"
@@ -49,6 +50,8 @@ static int runDemo() {
         return 0;
     }
 
+    // The images decode on the other cores while the window opens and the song decodes.
+    prefetchTextureFolder();
     Window* window = new Window(windowSettings);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);

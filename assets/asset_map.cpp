@@ -7,6 +7,7 @@
 #include "assets/mesh.h"
 #include "assets/shader.h"
 #include "assets/texture.h"
+#include "assets/texture_prefetch.h"
 #include "platform/clock.h"
 #include "platform/fsys.h"
 
@@ -71,6 +72,7 @@ MeshMap meshes;
 
 void loadAll() {
     textures.loadAssets();
+    texturePrefetch::finish(); // whatever the map did not ask for is dropped
     uint32_t shaderStart = tickCountMs();
     shaders.loadAssets();
     printf("%s took %d ms\n", "assets::shaders.loadAssets();", int(tickCountMs() - shaderStart));

@@ -6,6 +6,7 @@
 #include "app/logger.h"
 #include "assets/asset_map.h"
 #include "assets/image_decoder.h"
+#include "assets/texture_prefetch.h"
 #include "platform/fsys.h"
 
 #include <algorithm>
@@ -15,6 +16,9 @@
 // Channel counts the decoder is asked for (SOIL's names kept: they are the words of the log lines).
 static constexpr int SOIL_LOAD_RGB = 3;
 static constexpr int SOIL_LOAD_RGBA = 4;
+
+// Every texture of the texture map: sRGB with alpha.
+static constexpr GLenum kTextureMapFormat = GL_SRGB8_ALPHA8;
 
 // What the decoder is asked for and what the upload declares, by internal format.
 struct PixelFormat {
@@ -41,8 +45,11 @@ class DecodedImage {
 public:
     DecodedImage(const std::string& path, const std::string& name, GLenum internalFormat)
         : format(pixelFormatFor(internalFormat)) {
-        fsys::DataFile file(path);
-        decoded = std::make_unique<DecodedPixels>(file.bytes(), file.byteSize(), format.channels);
+        decoded = texturePrefetch::take(path, format.channels);
+        if (!decoded) {
+            fsys::DataFile file(path);
+            decoded = std::make_unique<DecodedPixels>(file.bytes(), file.byteSize(), format.channels);
+        }
         pixels = decoded->pixels;
         width = decoded->width;
         height = decoded->height;
@@ -160,11 +167,15 @@ void Texture3D::bindToUnit(GLenum unit) const {
     glBindTexture(GL_TEXTURE_3D, id);
 }
 
+void prefetchTextureFolder() {
+    texturePrefetch::start(pixelFormatFor(kTextureMapFormat).channels);
+}
+
 bool TextureMap::load(const std::string& file) {
     std::string path = dataDirectory + file;
     uint64_t current = fsys::fileLastModified(fsys::buildDataPath(path));
     if (!isNewerThanLastLoad(file, current)) return false;
-    auto texture = std::make_unique<Texture>(true, true, GL_SRGB8_ALPHA8, path);
+    auto texture = std::make_unique<Texture>(true, true, kTextureMapFormat, path);
     std::string textureName = texture->name;
     add(std::move(texture), textureName);
     fileTimes[file] = current;

@@ -11,12 +11,22 @@
 //                                            renderer's draw recorder finishes GL before each draw,
 //                                            which makes the frame itself a little slower), and as a
 //                                            multiple of a plain full-size copy pass timed alongside
+//   --dump DIR                               also writes the window picture of each frame set's last
+//                                            frame to DIR/NAME.ppm, for before-and-after comparisons
+//   --summary                                one line per frame set for scripts, after the figures:
+//                                            "summary scene=NAME size=WxH frame_ms=F copy_ms=F
+//                                            x_copy=F heaviest=PROGRAM:F,... nonfinite=N" (the copy
+//                                            is timed also without --passes; "heaviest" lists up to
+//                                            three programs as multiples of the copy and needs
+//                                            --passes, "-" otherwise; "nonfinite" counts infinite and
+//                                            NaN values in the float targets after a frame)
 //
 // Run from anywhere: it works in the repository root, like the program. Needs a display (xvfb-run)
 // or SDL_VIDEODRIVER=offscreen.
 #include "app/logger.h"
 #include "assets/asset_map.h"
 #include "assets/shader_processor.h"
+#include "assets/texture.h"
 #include "demo/compose.h"
 #include "demo/demo_init.h"
 #include "demo/demo_state.h"
@@ -32,6 +42,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -54,12 +65,16 @@ struct Options {
     int scene = -1; // -1: the empty-scene frame
     bool allScenes = false;
     bool passes = false;
+    bool summary = false;
+    std::string dumpDirectory; // empty: no pictures
 };
 
 struct FrameTimes {
     double medianMs = 0, fastestMs = 0, slowestMs = 0;
     // With --passes: per program (or scene material), in order of first use, its median share of a frame.
     std::vector<std::pair<std::string, double>> passMedianMs;
+    double copyMs = 0;  // median of the full-size reference copy; 0 when it was not timed
+    long nonFinite = 0; // infinite or NaN channel values in the float targets after a frame
 };
 
 using Clock = std::chrono::steady_clock;
@@ -178,7 +193,9 @@ static void timeCopyReferences(GLuint program, std::map<std::string, std::vector
 }
 
 static void usage() {
-    fprintf(stderr, "usage: bench_frame [--frames N] [--scene N|all] [--size WxH] [--passes]\n");
+    fprintf(
+        stderr,
+        "usage: bench_frame [--frames N] [--scene N|all] [--size WxH] [--passes] [--summary] [--dump DIR]\n");
     exit(2);
 }
 
@@ -196,6 +213,10 @@ static Options parseOptions(int argc, char** argv) {
                 options.scene = atoi(argv[i]);
         } else if (!strcmp(argv[i], "--passes")) {
             options.passes = true;
+        } else if (!strcmp(argv[i], "--dump") && hasValue) {
+            options.dumpDirectory = argv[++i];
+        } else if (!strcmp(argv[i], "--summary")) {
+            options.summary = true;
         } else if (!strcmp(argv[i], "--size") && hasValue) {
             if (sscanf(argv[++i], "%dx%d", &options.width, &options.height) != 2) usage();
             options.sizeGiven = true;
@@ -240,14 +261,33 @@ public:
     Window* window = nullptr;
 };
 
-// Times `frames` frames after a few untimed ones; `beforeFrame` sets the parameters of each.
-static FrameTimes timeFrames(ParamMap& params, int frames, bool passes,
+// Infinite and NaN channel values in the float colour targets of the demo as the last frame left them.
+static long countNonFinitePixels() {
+    long count = 0;
+    std::vector<float> values;
+    for (Fbo* fbo : {demo::sceneFbo, demo::bloomFbo1, demo::bloomFbo2}) {
+        Texture* colour = fbo->texture(0);
+        values.assign(size_t(fbo->width) * size_t(fbo->height) * 3, 0.0f);
+        glBindTexture(GL_TEXTURE_2D, colour->id);
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGB, GL_FLOAT, values.data());
+        for (float value : values)
+            if (!std::isfinite(value)) ++count;
+    }
+    return count;
+}
+
+// Times `frames` frames after a few untimed ones; `beforeFrame` sets the parameters of each. The copy
+// references are timed after every timed frame when `passes` or `timeCopy` asks for them.
+static FrameTimes timeFrames(ParamMap& params, int frames, bool passes, bool timeCopy,
                              const std::function<void()>& beforeFrame) {
     std::vector<double> times;
     PassClock passClock;
     std::map<std::string, std::vector<double>> copySamples;
-    GLuint copyProgram = passes ? compileCopyProgram() : 0;
+    const bool copies = passes || timeCopy;
+    GLuint copyProgram = copies ? compileCopyProgram() : 0;
     bool timing = false;
+    long nonFinite = 0;
     if (passes)
         Canvaso::setDrawRecorder([&](const Canvaso::DrawRecord& record) {
             if (timing) passClock.draw(record.material);
@@ -261,8 +301,9 @@ static FrameTimes timeFrames(ParamMap& params, int frames, bool passes,
         glFinish();
         if (timing) passClock.endFrame();
         Clock::time_point end = Clock::now();
+        if (frame == kWarmUpFrames - 1) nonFinite = countNonFinitePixels(); // untimed frame
         if (timing) times.push_back(millisecondsBetween(start, end));
-        if (timing && passes) {
+        if (timing && copies) {
             timing = false; // the copies are no part of the frame's passes
             timeCopyReferences(copyProgram, copySamples);
         }
@@ -270,10 +311,12 @@ static FrameTimes timeFrames(ParamMap& params, int frames, bool passes,
     Canvaso::setDrawRecorder(nullptr);
     std::sort(times.begin(), times.end());
     FrameTimes result{times[times.size() / 2], times.front(), times.back(), {}};
-    if (passes) {
-        result.passMedianMs = passClock.medians();
+    result.nonFinite = nonFinite;
+    if (passes) result.passMedianMs = passClock.medians();
+    if (copies) {
         for (const CopyReference& copy : kCopyReferences)
             result.passMedianMs.emplace_back(copy.label, median(copySamples[copy.label]));
+        result.copyMs = median(copySamples[kCopyReferences[0].label]);
         glDeleteProgram(copyProgram);
     }
     return result;
@@ -282,18 +325,62 @@ static FrameTimes timeFrames(ParamMap& params, int frames, bool passes,
 static void printTimes(const std::string& what, const FrameTimes& times, int frames) {
     printf("%-52s median %7.1f ms   (%d frames, fastest %.1f, slowest %.1f)\n", what.c_str(), times.medianMs,
            frames, times.fastestMs, times.slowestMs);
-    double copyMs = 0;
     for (const auto& [label, ms] : times.passMedianMs)
-        if (label == kCopyReferences[0].label) copyMs = ms;
+        printf("    %-48s %7.1f ms  %5.2fx copy\n", label.c_str(), ms,
+               times.copyMs > 0 ? ms / times.copyMs : 0.0);
+    fflush(stdout);
+}
+
+// One more frame, untimed (the copy references overwrite the post target and the window), and its
+// picture in the window before any swap, as a binary PPM, top row first.
+static void dumpFramePicture(ParamMap& params, const std::function<void()>& beforeFrame,
+                             const std::string& directory, const std::string& name) {
+    beforeFrame();
+    composeFrame(params);
+    glFinish();
+    const int width = Window::instance->width(), height = Window::instance->height();
+    std::vector<unsigned char> rgb(size_t(width) * size_t(height) * 3);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+    const std::string path = directory + "/" + name + ".ppm";
+    FILE* file = fopen(path.c_str(), "wb");
+    if (!file) {
+        fprintf(stderr, "cannot write %s\n", path.c_str());
+        return;
+    }
+    fprintf(file, "P6\n%d %d\n255\n", width, height);
+    for (int row = height - 1; row >= 0; --row)
+        fwrite(&rgb[size_t(row) * width * 3], 1, size_t(width) * 3, file);
+    fclose(file);
+}
+
+// One line of fixed key=value fields for scripts; names hold no spaces.
+static void printSummary(const std::string& name, int width, int height, const FrameTimes& times) {
+    const double copyMs = times.copyMs;
+    std::vector<std::pair<std::string, double>> programs;
     for (const auto& [label, ms] : times.passMedianMs)
-        printf("    %-48s %7.1f ms  %5.2fx copy\n", label.c_str(), ms, copyMs > 0 ? ms / copyMs : 0.0);
+        if (label.find(' ') == std::string::npos) programs.emplace_back(label, ms);
+    std::stable_sort(programs.begin(), programs.end(),
+                     [](const auto& a, const auto& b) { return a.second > b.second; });
+    std::string heaviest;
+    for (size_t i = 0; i < programs.size() && i < 3 && copyMs > 0; ++i) {
+        char entry[96];
+        snprintf(entry, sizeof entry, "%s%s:%.2f", i ? "," : "", programs[i].first.c_str(),
+                 programs[i].second / copyMs);
+        heaviest += entry;
+    }
+    printf("summary scene=%s size=%dx%d frame_ms=%.1f copy_ms=%.2f x_copy=%.2f heaviest=%s nonfinite=%ld\n",
+           name.c_str(), width, height, times.medianMs, copyMs, copyMs > 0 ? times.medianMs / copyMs : 0.0,
+           heaviest.empty() ? "-" : heaviest.c_str(), times.nonFinite);
     fflush(stdout);
 }
 
 static void drawNothing(ParamMap&, float, float) {}
 
 // Empty scene with the first card fully opaque over it: the fixed cost of every frame.
-static void benchEmptyScene(ParamMap& params, int width, int height, int frames, bool passes) {
+static void benchEmptyScene(ParamMap& params, int width, int height, const Options& options) {
     DemoAtSize demo(width, height);
     sceneTable = {Scene{"empty", drawNothing}};
     for (auto& entry : params) entry.second = 0.0f;
@@ -303,7 +390,14 @@ static void benchEmptyScene(ParamMap& params, int width, int height, int frames,
         params["p_jpeg"] = jpeg;
         char label[96];
         snprintf(label, sizeof label, "empty scene + card, %dx%d, p_jpeg %g", width, height, double(jpeg));
-        printTimes(label, timeFrames(params, frames, passes, [] {}), frames);
+        FrameTimes times = timeFrames(params, options.frames, options.passes, options.summary, [] {});
+        printTimes(label, times, options.frames);
+        char name[48];
+        snprintf(name, sizeof name, "empty+card,p_jpeg=%g", double(jpeg));
+        if (options.summary) printSummary(name, width, height, times);
+        if (!options.dumpDirectory.empty())
+            dumpFramePicture(
+                params, [] {}, options.dumpDirectory, name);
     }
 }
 
@@ -346,8 +440,12 @@ static void benchScenes(DemoPlayer& player, const Options& options) {
         char label[96];
         snprintf(label, sizeof label, "scene %zu \"%s\", %dx%d, row %.0f", scene,
                  sceneTable[scene].name.c_str(), options.width, options.height, row);
-        printTimes(label, timeFrames(player.params, options.frames, options.passes, setParameters),
-                   options.frames);
+        FrameTimes times =
+            timeFrames(player.params, options.frames, options.passes, options.summary, setParameters);
+        printTimes(label, times, options.frames);
+        if (options.summary) printSummary(sceneTable[scene].name, options.width, options.height, times);
+        if (!options.dumpDirectory.empty())
+            dumpFramePicture(player.params, setParameters, options.dumpDirectory, sceneTable[scene].name);
     }
 }
 
@@ -369,10 +467,10 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (options.sizeGiven) {
-        benchEmptyScene(player.params, options.width, options.height, options.frames, options.passes);
+        benchEmptyScene(player.params, options.width, options.height, options);
         return 0;
     }
-    benchEmptyScene(player.params, 1280, 720, options.frames, options.passes);
-    benchEmptyScene(player.params, 1920, 1080, options.frames, options.passes);
+    benchEmptyScene(player.params, 1280, 720, options);
+    benchEmptyScene(player.params, 1920, 1080, options);
     return 0;
 }

@@ -19,15 +19,9 @@ static constexpr float kSecondSceneArgument = 1.0f;
 static FrameTime composingTime;
 
 Frame makeFrame(ParamMap& params, float t, float one) {
-    Frame frame{params};
-    frame.t = t;
-    frame.one = one;
-    frame.time = composingTime;
-    frame.targets =
-        DemoTargets{demo::sceneFbo, demo::postFbo, demo::bloomFbo1, demo::bloomFbo2, demo::encodeFbo};
-    frame.width = demo::pictureWidth;
-    frame.height = demo::pictureHeight;
-    return frame;
+    const DemoTargets targets{demo::sceneFbo, demo::postFbo, demo::bloomFbo1, demo::bloomFbo2,
+                              demo::encodeFbo};
+    return Frame{params, t, one, composingTime, targets, demo::pictureWidth, demo::pictureHeight};
 }
 
 void beginSceneFrame() {

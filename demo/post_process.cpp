@@ -66,14 +66,21 @@ static void drawEncodePass(const DemoTargets& targets) {
 }
 
 // Into the window. The decode program always gets both pictures; "p_jpeg" tells it how much of the
-// encoded one to show.
+// encoded one to show. At 0 it shows the clean picture unchanged, texel for pixel, so a copy writes the
+// very same pixels without running a full-screen program (the costliest way to copy on a software
+// renderer); the program is still put in use with its parameters, as the next frame expects.
 static void drawFinalPass(const Frame& frame) {
     const DemoTargets& targets = frame.targets;
     Canvaso::beginWindowPass(frame.width, frame.height);
     Shader& decode = Canvaso::applyProgram("jpgify_decode", frame.params);
     Canvaso::bindTexture(decode, "buffer", 0, colourOf(targets.encode));
     Canvaso::bindTexture(decode, "colorbuffer", 1, colourOf(targets.post));
-    Canvaso::drawFullscreenQuad();
+    const bool exactCopy = frame.params["p_jpeg"] == 0.0f && targets.post->width == frame.width &&
+                           targets.post->height == frame.height;
+    if (exactCopy)
+        Canvaso::copyToWindow(*targets.post, frame.width, frame.height);
+    else
+        Canvaso::drawFullscreenQuad();
 }
 
 void postProcess(const Frame& frame) {

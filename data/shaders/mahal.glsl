@@ -24,7 +24,8 @@ const vec3 kMoon = vec3(-0.45, 0.8, 0.4); // world space
 void main() {
     vec3 n = viewNormal();
     vec3 v = toEye();
-    float facing = max(dot(n, v), 0.0);
+    float facing = clamp(dot(n, v), 0.0, 1.0); // two unit vectors can dot to a hair above 1
+    float grazing = 1.0 - facing, grazing2 = grazing * grazing;
     mat3 toWorld = mat3(viewInverseMatrix);
     vec3 worldNormal = normalize(toWorld * n);
     float gilded = smoothstep(0.35, 0.55, vColor.r - vColor.b);
@@ -39,7 +40,7 @@ void main() {
         float wave = sin(dot(vWorldPos, vec3(0.9, 0.55, 0.7)) + 1.7 * sin(vWorldPos.y * 1.3 + vWorldPos.x * 0.4));
         float vein = 1.0 - smoothstep(0.0, 0.12, abs(wave));
         marble = vColor.rgb * (1.0 - veinStrength * vein) * lightIn * marbleLevel;
-        marble += rimColor * pow(1.0 - facing, 4.0) * rimStrength * (0.6 + 0.8 * beatPulse(p_beat));
+        marble += rimColor * (grazing2 * grazing2) * rimStrength * (0.6 + 0.8 * beatPulse(p_beat));
     }
     vec3 gold = vec3(0.0);
     if (gilded > 0.001) {

@@ -107,7 +107,8 @@ float edgeLine(vec3 p) {
 vec3 shadeBlob(vec3 p, vec2 screenUv) {
     vec3 n = normalize(normalMatrix * fieldNormal(p));
     vec3 v = normalize(-(modelViewMatrix * vec4(p, 1.0)).xyz);
-    float facing = max(dot(n, v), 0.0);
+    float facing = clamp(dot(n, v), 0.0, 1.0); // two unit vectors can dot to a hair above 1
+    float grazing = 1.0 - facing, grazing2 = grazing * grazing;
     mat3 toWorld = mat3(viewInverseMatrix);
     float pulse = beatPulse(p_beat);
 
@@ -124,10 +125,10 @@ vec3 shadeBlob(vec3 p, vec2 screenUv) {
                        mix(sky.b, blueSample.b, blueSample.a)) * glassTint;
 
     vec3 mirrored = neonSky(normalize(toWorld * reflect(-v, n)), pulse);
-    float reflectance = 0.04 + 0.96 * pow(1.0 - facing, 5.0);
+    float reflectance = 0.04 + 0.96 * (grazing2 * grazing2 * grazing);
     vec3 h = normalize(normalize(vec3(-0.4, 0.8, 0.45)) + v);
     vec3 highlight = vec3(1.4, 1.3, 1.2) * pow(max(dot(n, h), 0.0), 120.0) * 3.0;
-    vec3 rim = rimColor * pow(1.0 - facing, 3.0) * (1.0 + pulse);
+    vec3 rim = rimColor * (grazing2 * grazing) * (1.0 + pulse);
     return mix(behind, mirrored * 1.6, reflectance) + highlight + rim;
 }
 

@@ -4,6 +4,8 @@
 // differ in colour. Planes seen edge-on fade out, so the crossed planes never show as bright lines,
 // and clouds that would fill the picture fade and are skipped, which bounds the blending cost.
 // Palette, strength and cloud size come from materials "nebula" to "nebula4", all on this program.
+// The model leaves out the rim triangles this program discards whole at an "intensity" up to 0.25
+// (tools/meshes/basic_shapes.py), so a material must stay at or below that.
 #include "include/common.glsl"
 #include "include/color.glsl"
 #include "include/noise.glsl"

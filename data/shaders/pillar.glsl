@@ -28,7 +28,8 @@ float marbleNoise(vec2 p) {
 void main() {
     vec3 n = viewNormal();
     vec3 v = toEye();
-    float facing = max(dot(n, v), 0.0);
+    float facing = clamp(dot(n, v), 0.0, 1.0); // two unit vectors can dot to a hair above 1
+    float grazing = 1.0 - facing;
 
     vec2 st = vUv * vec2(6.0, 3.0) * veinScale;
     float warp = marbleNoise(st * 1.7);
@@ -39,7 +40,7 @@ void main() {
     float nh = max(dot(n, normalize(normalize(kTopLight) + v)), 0.0);
     vec3 c = albedo * light + vec3(0.35) * pow(nh, 40.0) * lightLevel;
 
-    float rim = pow(1.0 - facing, 3.0) * rimStrength * (1.0 + beatFlash * beatPulse(p_beat));
+    float rim = grazing * grazing * grazing * rimStrength * (1.0 + beatFlash * beatPulse(p_beat));
     c += mix(leftRimColor, rightRimColor, smoothstep(-0.3, 0.3, n.x)) * rim;
     fragColor = vec4(c, 1.0);
 }

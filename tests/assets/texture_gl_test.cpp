@@ -3,6 +3,7 @@
 #include "asset_test_support.h"
 #include "assets/asset_map.h"
 #include "assets/texture.h"
+#include "assets/texture_prefetch.h"
 #include "support/fatal.h"
 #include "support/gl_window.h"
 
@@ -120,6 +121,55 @@ TEST_F(TextureLoad, MapReloadsOnlyTouchedFiles) {
     EXPECT_NE(log.find("Loading texture 'textures/b.tga'", firstB + 1), std::string::npos);
     EXPECT_EQ(log.rfind("Loading texture 'textures/a.tga'"), log.find("Loading texture 'textures/a.tga'"));
     map.clear();
+}
+
+// Decoding ahead on worker threads changes where the pixels are decoded, nothing else: the same
+// textures, loaded and logged in listing order, and a broken file fails at its own turn as before.
+TEST_F(TextureLoad, DecodingAheadGivesTheSameTexturesInTheSameOrder) {
+    const std::vector<std::pair<std::string, uint32_t>> files = {
+        {"a.tga", 0x102030FF}, {"b.tga", 0x405060FF}, {"c.tga", 0x708090FF}, {"d.tga", 0xA0B0C0FF}};
+    for (const auto& [name, colour] : files)
+        assettest::writeTga(root.path("textures/" + name), 2, 2, {colour, colour, 0x000000FF, colour});
+    auto loadAll = [](bool ahead) {
+        TextureMap map;
+        if (ahead) prefetchTextureFolder();
+        ::testing::internal::CaptureStderr();
+        map.loadAssets();
+        std::string log = ::testing::internal::GetCapturedStderr();
+        texturePrefetch::finish();
+        std::vector<std::vector<uint32_t>> pixels;
+        for (const char* name : {"a", "b", "c", "d"}) {
+            Texture* texture = map.find(name);
+            pixels.push_back(texture ? readBack(GL_TEXTURE_2D, texture->id, 4) : std::vector<uint32_t>{});
+        }
+        map.clear();
+        return std::pair{log, pixels};
+    };
+    auto [serialLog, serialPixels] = loadAll(false);
+    auto [aheadLog, aheadPixels] = loadAll(true);
+    EXPECT_EQ(aheadPixels, serialPixels);
+    EXPECT_EQ(aheadLog, serialLog);
+    EXPECT_EQ(serialPixels[1][0], 0x000000FFu) << "flipped: the last decoded row comes first";
+    EXPECT_EQ(serialPixels[1][2], 0x405060FFu);
+
+    // Each file is handed out once, decoded; another channel count or a finished prefetch gives none.
+    prefetchTextureFolder();
+    std::unique_ptr<DecodedPixels> decoded = texturePrefetch::take("textures/c.tga", 4);
+    ASSERT_NE(decoded, nullptr);
+    EXPECT_EQ(decoded->width, 2);
+    EXPECT_EQ(texturePrefetch::take("textures/c.tga", 4), nullptr);
+    EXPECT_EQ(texturePrefetch::take("textures/a.tga", 3), nullptr);
+    texturePrefetch::finish();
+    EXPECT_EQ(texturePrefetch::take("textures/a.tga", 4), nullptr);
+
+    assettest::writeText(root.path("textures/b.tga"), "not an image");
+    TextureMap map; // the workers start in the dying child: a fork copies no threads
+    EXPECT_FATAL(
+        {
+            prefetchTextureFolder();
+            map.loadAssets();
+        },
+        "SOIL: Couldn't load image textures/b.tga");
 }
 
 } // namespace

@@ -86,6 +86,39 @@ TEST_F(PostProcessTest, BrightSceneGlowsThroughTheBloomIntoTheWindow) {
     EXPECT_LE(corner[0], 1);
 }
 
+// At "p_jpeg" 0 the window gets the combined picture by a copy instead of the decode program; the
+// pixels must be the ones the program writes, every one of them (the grain makes them all differ).
+TEST_F(PostProcessTest, FinalPassAtPJpegZeroWritesWhatTheDecodeProgramWrites) {
+    params["p_jpeg"] = 0.0f;
+    params["p_time"] = 3.7f;
+    clearSceneTo(0.3f);
+    postProcess(makeFrame(params, 0.0f, 1.0f));
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glReadBuffer(GL_BACK);
+    std::vector<uint8_t> copied = testgl::readPixels(0, 0, 1280, 720);
+
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glClearColor(1, 0, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    Shader& decode = *assets::shaders.find("jpgify_decode");
+    decode.use();
+    decode.applyParams(params);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, demo::encodeFbo->texture(0)->id);
+    glUniform1i(decode.uniformLocation("buffer"), 0);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, demo::postFbo->texture(0)->id);
+    glUniform1i(decode.uniformLocation("colorbuffer"), 1);
+    Canvaso::drawFullscreenQuad();
+    std::vector<uint8_t> decoded = testgl::readPixels(0, 0, 1280, 720);
+
+    ASSERT_EQ(copied.size(), decoded.size());
+    size_t differing = 0;
+    for (size_t i = 0; i < copied.size(); ++i) differing += copied[i] != decoded[i];
+    EXPECT_EQ(differing, 0u);
+    EXPECT_NE(copied[0], 255) << "the copy reached the window";
+}
+
 TEST_F(PostProcessTest, LeavesTheWindowBoundWithDepthTestingOnAndBlendingOff) {
     params["p_jpeg"] = -1.0f;
     clearSceneTo(0.1f);
@@ -106,6 +139,26 @@ TEST_F(PostProcessTest, LeavesTheWindowBoundWithDepthTestingOnAndBlendingOff) {
     EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
     EXPECT_FALSE(glIsEnabled(GL_BLEND));
     GLboolean depthWrites = GL_FALSE;
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &depthWrites);
+    EXPECT_TRUE(depthWrites);
+
+    // The same state when the final pass only copies.
+    params["p_jpeg"] = 0.0f;
+    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_BLEND);
+    glDepthMask(GL_FALSE);
+    postProcess(makeFrame(params, 0.0f, 1.0f));
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
+    GLint readFramebuffer = -1;
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &readFramebuffer);
+    glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+    glGetIntegerv(GL_ACTIVE_TEXTURE, &activeUnit);
+    EXPECT_EQ(framebuffer, 0);
+    EXPECT_EQ(readFramebuffer, 0);
+    EXPECT_EQ(GLuint(program), assets::shaders.find("jpgify_decode")->program->id);
+    EXPECT_EQ(activeUnit, GL_TEXTURE1);
+    EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
+    EXPECT_FALSE(glIsEnabled(GL_BLEND));
     glGetBooleanv(GL_DEPTH_WRITEMASK, &depthWrites);
     EXPECT_TRUE(depthWrites);
 }

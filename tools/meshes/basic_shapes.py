@@ -90,28 +90,47 @@ def build_donut():
 # plane is two-sided. The vertex colour fades from white at the centre to
 # black at the rim (alpha stays 1), so under additive blending even a plain
 # shader gives a soft puff instead of a square; UVs allow a shader's own falloff.
+#
+# Program "nebula" discards a fragment whose density^3 * intensity is below
+# 1/1024, and the interpolated density never exceeds a triangle's densest
+# corner. A triangle whose three corners are below that at the brightest
+# intensity a nebula material uses is therefore never seen, yet on a software
+# renderer it costs as much to rasterise as a visible one: such triangles are
+# left out (about a third of each plane, all of it on the rim).
 NEBULA_HALF_SIZE = 2.0
 NEBULA_CELLS = 8
+NEBULA_DISCARD_BELOW = 1.0 / 1024.0
+NEBULA_BRIGHTEST_INTENSITY = 0.25  # materials "nebula" .. "nebula4" stay at or below it
+
+
+def _nebula_fade(s, t):
+    return max(0.0, 1.0 - (s * s + t * t)) ** 2
+
+
+def _nebula_invisible(fade):
+    return fade ** 3 * NEBULA_BRIGHTEST_INTENSITY < NEBULA_DISCARD_BELOW
 
 
 def _nebula_plane(b, normal, u_axis, v_axis):
     n = NEBULA_CELLS
     for side in (1.0, -1.0):
-        pos = np.zeros((n + 1, n + 1, 3))
-        nrm = np.zeros_like(pos)
-        uv = np.zeros((n + 1, n + 1, 2))
-        colors = []
+        index = np.zeros((n + 1, n + 1), dtype=np.int64)
+        invisible = np.zeros((n + 1, n + 1), dtype=bool)
         for i in range(n + 1):
-            row = []
             for j in range(n + 1):
                 s, t = 2.0 * i / n - 1.0, 2.0 * j / n - 1.0
-                pos[i, j] = NEBULA_HALF_SIZE * (s * np.asarray(u_axis) + t * np.asarray(v_axis))
-                nrm[i, j] = side * np.asarray(normal, dtype=np.float64)
-                uv[i, j] = (i / n, j / n)
-                fade = max(0.0, 1.0 - (s * s + t * t)) ** 2
-                row.append((fade, fade, fade, 1.0))
-            colors.append(row)
-        b.grid(pos, nrm, uv, colors)
+                pos = NEBULA_HALF_SIZE * (s * np.asarray(u_axis) + t * np.asarray(v_axis))
+                fade = _nebula_fade(s, t)
+                invisible[i, j] = _nebula_invisible(fade)
+                index[i, j] = b.vertex(pos, side * np.asarray(normal, dtype=np.float64), (i / n, j / n),
+                                       (fade, fade, fade, 1.0))
+        # The cells split as MeshBuilder.grid splits them.
+        for i in range(n):
+            for j in range(n):
+                a, bb, c, d = (i, j), (i + 1, j), (i + 1, j + 1), (i, j + 1)
+                for corners in ((a, bb, c), (a, c, d)):
+                    if not all(invisible[k] for k in corners):
+                        b.triangle(*(index[k] for k in corners))
 
 
 def build_nebula():

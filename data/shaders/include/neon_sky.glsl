@@ -18,12 +18,14 @@ const float kSunReach = 0.9492; // cos(1.6 * kSunRadius): where the halo ends
 // `pulse` (0..1) brightens the horizon, e.g. on the beat.
 vec3 neonSky(vec3 dir, float pulse) {
     float y = dir.y;
+    // One exponential serves both halves: a software renderer evaluates both sides of a branch.
+    float glow = exp(-abs(y) * (y >= 0.0 ? 9.0 : 14.0));
     vec3 c;
     if (y >= 0.0) {
         c = mix(kSkyIndigo, kSkyZenith, smoothstep(0.0, 0.55, y));
-        c += kSkyMagenta * (0.35 + 0.15 * pulse) * exp(-y * 9.0);
+        c += kSkyMagenta * (0.35 + 0.15 * pulse) * glow;
     } else {
-        c = kSkyFloor + kSkyMagenta * 0.18 * exp(y * 14.0);
+        c = kSkyFloor + kSkyMagenta * 0.18 * glow;
     }
     c += kSkyCyan * (0.9 + 0.6 * pulse) * exp(-abs(y) * 90.0);
 
@@ -35,7 +37,8 @@ vec3 neonSky(vec3 dir, float pulse) {
         float stripe = step(0.95 - 0.5 * clamp(-height, 0.0, 1.0), fract(height * 5.0 + 0.25));
         float cut = height > 0.1 ? 1.0 : 1.0 - stripe;
         float disc = (1.0 - smoothstep(kSunRadius - 0.006, kSunRadius, fromCentre)) * cut;
-        float halo = 0.3 * pow(smoothstep(kSunReach, 0.998, towardsSun), 3.0); // 0 at the reach
+        float haloRamp = smoothstep(kSunReach, 0.998, towardsSun);
+        float halo = 0.3 * haloRamp * haloRamp * haloRamp; // 0 at the reach
         vec3 sun = mix(kSunBottom, kSunTop, smoothstep(-1.0, 1.0, height));
         c = mix(c, sun, disc * step(0.0, y + 0.02)) + kSkyMagenta * halo;
     }

@@ -1,0 +1,26 @@
+// Image files of the texture folder decoded ahead of time on worker threads, so that decoding overlaps
+// the window and song start-up and the files overlap each other. Only the decoding moves: each texture
+// is still created, logged and uploaded on the GL thread, in listing order, and a file that cannot be
+// read or decoded ahead is decoded there as usual, which reports its error where it always did.
+#pragma once
+
+#include "assets/image_decoder.h"
+
+#include <memory>
+#include <string>
+
+namespace texturePrefetch {
+
+// Starts decoding every file of the texture folder with `channels` forced (what the texture map asks
+// for). Does nothing when a prefetch is already running.
+void start(int channels);
+
+// The decoded pixels of `path` (relative to the data root), waiting for the worker that has it; null
+// when the file was not prefetched with `channels`, could not be read, or is left to the GL thread.
+// Each file is handed out once.
+std::unique_ptr<DecodedPixels> take(const std::string& path, int channels);
+
+// Waits for the workers and drops whatever was not taken.
+void finish();
+
+} // namespace texturePrefetch

@@ -1,0 +1,128 @@
+// Start-up cost: times what the program does between the launcher's "start" and the first frame on
+// screen, stage by stage, in the program's order: window (created, cleared, presented), song decode,
+// player, renderer and tool, textures, shaders, materials, meshes, demo set-up, first frame (composed
+// and presented). The launcher itself is skipped. Prints figures only.
+//
+//   bench_startup [--serial] [--size WxH]
+//     --serial    decodes the textures on the GL thread, one after another (no decoding ahead)
+//
+// Runs from the repository root's data/ wherever it is started. Needs a display (xvfb-run) or
+// SDL_VIDEODRIVER=offscreen; SDL_AUDIODRIVER=dummy where there is no sound device.
+#include "app/logger.h"
+#include "assets/asset_map.h"
+#include "assets/texture.h"
+#include "assets/texture_prefetch.h"
+#include "demo/compose.h"
+#include "demo/demo_init.h"
+#include "platform/fsys.h"
+#include "platform/song.h"
+#include "platform/window.h"
+#include "render/canvaso.h"
+#include "sync/demo_player.h"
+#include "tool/tool.h"
+
+#include <epoxy/gl.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+using Clock = std::chrono::steady_clock;
+
+// The program's own song and tempo.
+static constexpr const char* kSongFile = "kelmo_10.mp3";
+static constexpr double kSongBpm = 128.0;
+
+class StageClock {
+public:
+    void lap(const char* stage) {
+        Clock::time_point now = Clock::now();
+        stages.emplace_back(stage, std::chrono::duration<double, std::milli>(now - mark).count());
+        mark = now;
+    }
+    void print(bool ahead) const {
+        double total = 0;
+        for (const auto& [stage, ms] : stages) {
+            printf("    %-34s %8.1f ms\n", stage.c_str(), ms);
+            total += ms;
+        }
+        printf("    %-34s %8.1f ms  (textures decoded %s)\n", "launcher accepted to first frame", total,
+               ahead ? "ahead on worker threads" : "one after another");
+        printf("summary startup_ms=%.1f", total);
+        for (const auto& [stage, ms] : stages) printf(" %s_ms=%.1f", stage.c_str(), ms);
+        printf(" decode_ahead=%d\n", ahead ? 1 : 0);
+    }
+
+private:
+    Clock::time_point mark = Clock::now();
+    std::vector<std::pair<std::string, double>> stages;
+};
+
+int main(int argc, char** argv) {
+    bool ahead = true;
+    int width = 1280, height = 720;
+    for (int i = 1; i < argc; ++i) {
+        if (!strcmp(argv[i], "--serial")) {
+            ahead = false;
+        } else if (!strcmp(argv[i], "--size") && i + 1 < argc &&
+                   sscanf(argv[i + 1], "%dx%d", &width, &height) == 2) {
+            ++i;
+        } else {
+            fprintf(stderr, "usage: bench_startup [--serial] [--size WxH]\n");
+            return 2;
+        }
+    }
+    if (chdir(MOK_SOURCE_DIR) != 0) {
+        fprintf(stderr, "cannot enter %s\n", MOK_SOURCE_DIR);
+        return 1;
+    }
+    installLogger(new LogSink());
+    fsys::dataRoot = "data/";
+    initAudio();
+
+    StageClock clock; // the launcher has just been accepted
+    if (ahead) prefetchTextureFolder();
+    Window* window = new Window(WindowSettings{width, height, false, false, "MOKVART start-up benchmark"});
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    window->swap();
+    clock.lap("window");
+    Song* song = new Song(kSongFile, kSongBpm);
+    clock.lap("song");
+    DemoPlayer* player = new ReleasePlayer(song);
+    Canvaso::params = &player->params;
+    for (const char* name : {"effect", "camx", "camy", "camz"}) player->params.try_emplace(name, 0.0f);
+    Canvaso::init(*window);
+    Tool* tool = new Tool(window, player);
+    clock.lap("player_renderer_tool");
+    // assets::loadAll(), one map at a time.
+    assets::textures.loadAssets();
+    texturePrefetch::finish();
+    clock.lap("textures");
+    assets::shaders.loadAssets();
+    clock.lap("shaders");
+    assets::materials.loadAssets();
+    clock.lap("materials");
+    assets::meshes.loadAssets();
+    clock.lap("meshes");
+    demoInit();
+    clock.lap("demo_setup");
+    player->update(0.0, player->params);
+    composeFrame(player->params);
+    window->swap();
+    glFinish();
+    clock.lap("first_frame");
+
+    fflush(stderr);
+    clock.print(ahead);
+    delete tool;
+    delete player;
+    delete song;
+    // The process ends here; the window and GL objects go with it.
+    return 0;
+}
