@@ -4,12 +4,10 @@
 // copies. The post framebuffer is only scratch here. No state between frames.
 #include "demo/scenes.h"
 
-#include "assets/material.h"
 #include "assets/shader.h"
 #include "demo/echoes.h"
 #include "demo/sky.h"
 #include "render/canvaso.h"
-#include "render/fbo.h"
 #include "sync/param_caps.h"
 
 #include <cmath>
@@ -39,7 +37,7 @@ static void drawDonutChain(ParamMap& params) {
     Canvaso::scale(glm::vec3(1.5f, 1.5f, 1.5f));
     Canvaso::drawModel("donut");
 
-    Shader& donitsi = Canvaso::loadedShader(Canvaso::material->shaderName, "sceneFullscreenEffu");
+    Shader& donitsi = Canvaso::materialShader();
     int count = cappedCount("num_branch", params["num_branch"], kMaxDonutChain);
     if (count < 0) count = 0;
     for (int i = 0; i < count; ++i) {

@@ -5,7 +5,6 @@
 #include "demo/scene_camera.h"
 #include "demo/scenes.h"
 
-#include "assets/material.h"
 #include "assets/shader.h"
 #include "render/canvaso.h"
 
@@ -84,8 +83,7 @@ void sceneLopetus(const Frame& frame) {
     Canvaso::translate(0.0f, 1.0f, 0.0f);
     Canvaso::rotate(0.5f, 0.0f, 1.0f, 0.0f);
     Canvaso::rotate(0.1f, 1.0f, 0.0f, 0.0f);
-    const Material& ribbonEnd = Canvaso::loadedMaterial("ribbon_end", "sceneLopetus");
-    Canvaso::loadedShader(ribbonEnd.shaderName, "sceneLopetus").setUniform("p_time", params["p_time"] - 1.0f);
+    Canvaso::materialShader().setUniform("p_time", params["p_time"] - 1.0f);
     Canvaso::drawModel("ribbon");
     Canvaso::setCulling(true);
 }

@@ -9,7 +9,6 @@
 #include "demo/echoes.h"
 #include "demo/sky.h"
 #include "render/canvaso.h"
-#include "render/fbo.h"
 
 #include <cmath>
 #include <functional>

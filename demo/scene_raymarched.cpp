@@ -4,7 +4,6 @@
 // post-processing chain overwrites it later in the frame. No state between frames.
 #include "demo/scenes.h"
 
-#include "assets/material.h"
 #include "assets/shader.h"
 #include "demo/gold_logo.h"
 #include "demo/sky.h"
@@ -38,7 +37,7 @@ static void layLogoOver(ParamMap& params, const Texture& picture) {
 // The metaball cube samples the logo pass: its colour on unit 5, its depth on unit 6.
 static void drawMetaballCube(ParamMap& params, Fbo& post) {
     Canvaso::useMaterial("meatballs");
-    Shader& meatballs = Canvaso::loadedShader(Canvaso::material->shaderName, "sceneRaymarched");
+    Shader& meatballs = Canvaso::materialShader();
     Canvaso::bindTexture(meatballs, "colorbuffer", kColorBufferUnit, *post.texture(0));
     Canvaso::bindTexture(meatballs, "depthbuffer", kDepthBufferUnit, *post.texture(1));
     const float treeScale = params["tree_scale"];

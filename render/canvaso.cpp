@@ -178,6 +178,11 @@ void useMaterial(const std::string& name) {
     materialDirty = true;
 }
 
+Shader& materialShader() {
+    CANVASO_ASSERT(material);
+    return shaderOf(*material, "Canvaso::materialShader");
+}
+
 void perspective(float fovDegrees, float width, float height, float nearPlane, float farPlane) {
     sceneCamera->setPerspective(fovDegrees, width, height, nearPlane, farPlane);
     cameraDirty = true;

@@ -39,6 +39,8 @@ void init(Window& window);
 void cleanup();
 
 void useMaterial(const std::string& name);
+// The program of the current material, for uniforms a scene sets by hand between draws.
+Shader& materialShader();
 void perspective(float fovDegrees, float width, float height, float nearPlane, float farPlane);
 void lookAt(glm::vec3 eye, glm::vec3 target);
 
