@@ -1,7 +1,8 @@
 // Canvaso: the immediate-mode renderer every scene draws through. It owns the model matrix stack, the
 // scene camera and the shared uniform blocks, remembers the current material, and sends every draw to
-// OpenGL at once after bringing the shader's uniforms and the transform block up to date. No queue,
-// no sorting. One module, main thread only.
+// OpenGL at once after bringing the shader's uniforms and the transform block up to date. Passes are
+// written with its pass verbs (begin a target, set modes, apply a program, bind textures, draw; in
+// canvaso_passes.cpp). No queue, no sorting. One module, main thread only.
 #pragma once
 
 #include "sync/param_map.h"
