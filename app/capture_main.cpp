@@ -23,8 +23,6 @@
 #include <cstdlib>
 #include <memory>
 
-static constexpr double kSongBpm = 128.0;
-static constexpr int32_t kRowsPerBeat = 8;
 static constexpr int kStatusUsage = 2;
 static constexpr int kStatusNotFinite = 3;
 static constexpr int kStatusInterrupted = 130;
@@ -44,12 +42,13 @@ static int inputError(const std::string& message) {
 static int64_t renderRange(DemoPlayer& player, const CaptureOptions& options, FrameWriter& writer,
                            CaptureProgress& progress, std::string& notFinite) {
     const int64_t total = options.frameGiven ? 1 : options.endFrame - options.firstFrame;
-    FixedStepClock clock(options.firstFrame, options.fps, kSongBpm, kRowsPerBeat);
+    FixedStepClock clock(options.firstFrame, options.fps, kCaptureSongBpm, kCaptureRowsPerBeat);
     int64_t done = 0;
     while (done < total && !interrupt::requested()) {
         const int64_t songFrame = clock.nextFrame();
-        const FrameTime time =
-            options.frameGiven ? frameTimeAt(options.frameSeconds, kSongBpm, kRowsPerBeat) : clock.sample();
+        const FrameTime time = options.frameGiven
+                                   ? frameTimeAt(options.frameSeconds, kCaptureSongBpm, kCaptureRowsPerBeat)
+                                   : clock.sample();
         renderFrame(player, time);
         std::string report;
         if (options.checkFinite && !demoTargetsFinite(report)) {

@@ -12,7 +12,6 @@
 static constexpr double kBeatsPerBar = 4.0;
 static constexpr int32_t kMaxSide = 8192;
 static constexpr int32_t kMaxFps = 1000;
-static constexpr double kSongBpm = 128.0;
 
 static const char kUsage[] =
     "usage: mokvart-capture [options] (--png DIR | --mp4 FILE)\n"
@@ -115,7 +114,7 @@ bool parseCaptureOptions(int argc, const char* const* argv, CaptureOptions& opti
             if (!ok) error = option + " needs a file name";
         } else {
             double seconds = 0.0;
-            ok = parseSongTime(value, kSongBpm, seconds);
+            ok = parseSongTime(value, kCaptureSongBpm, seconds);
             if (!ok) error = option + " wants seconds or bar:beat, not \"" + value + "\"";
             if (option == "--from") options.fromSeconds = seconds, fromGiven = true;
             if (option == "--to") options.toSeconds = seconds, options.toGiven = true;

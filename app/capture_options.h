@@ -5,6 +5,10 @@
 #include <cstdint>
 #include <string>
 
+// The song every capture renders: its tempo and sync rows per beat.
+constexpr double kCaptureSongBpm = 128.0;
+constexpr int32_t kCaptureRowsPerBeat = 8;
+
 struct CaptureOptions {
     int32_t width = 1280;
     int32_t height = 720;

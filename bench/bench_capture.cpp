@@ -9,6 +9,7 @@
 // Run from anywhere; it works in the repository root. Needs ffmpeg for the video, and a display or
 // none (SDL's offscreen driver).
 #include "app/capture_engine.h"
+#include "app/capture_options.h"
 #include "app/capture_writer.h"
 #include "app/logger.h"
 #include "demo/frame.h"
@@ -30,8 +31,6 @@
 
 using Clock = std::chrono::steady_clock;
 
-static constexpr double kSongBpm = 128.0;
-static constexpr int32_t kRowsPerBeat = 8;
 static constexpr int kWarmUpFrames = 4;
 
 struct Options {
@@ -76,7 +75,7 @@ static double secondsSince(Clock::time_point start) {
 // Plain frames: what bench_frame measures, on the range's own frames; each frame's ms into `times`.
 static void timePlainFrames(DemoPlayer& player, const Options& options, int64_t firstFrame,
                             std::vector<double>& times) {
-    FixedStepClock clock(firstFrame, options.fps, kSongBpm, kRowsPerBeat);
+    FixedStepClock clock(firstFrame, options.fps, kCaptureSongBpm, kCaptureRowsPerBeat);
     for (int frame = 0; frame < options.frames; ++frame) {
         const Clock::time_point start = Clock::now();
         renderFrame(player, clock.sample());
@@ -99,7 +98,7 @@ static double timeCapturedFrames(DemoPlayer& player, const Options& options, int
         fprintf(stderr, "bench_capture: %s\n", error.c_str());
         exit(1);
     }
-    FixedStepClock clock(firstFrame, options.fps, kSongBpm, kRowsPerBeat);
+    FixedStepClock clock(firstFrame, options.fps, kCaptureSongBpm, kCaptureRowsPerBeat);
     FrameWriter writer(*sink);
     const Clock::time_point start = Clock::now();
     for (int frame = 0; frame < options.frames; ++frame) {
@@ -130,7 +129,7 @@ int main(int argc, char** argv) {
 
     CaptureEngine engine(options.width, options.height);
     const int64_t firstFrame = FixedStepClock::frameNearest(options.fromSeconds, options.fps);
-    FixedStepClock warmUp(firstFrame, options.fps, kSongBpm, kRowsPerBeat);
+    FixedStepClock warmUp(firstFrame, options.fps, kCaptureSongBpm, kCaptureRowsPerBeat);
     for (int frame = 0; frame < kWarmUpFrames; ++frame) renderFrame(engine.player(), warmUp.sample());
     glFinish();
     std::vector<double> plainTimes;

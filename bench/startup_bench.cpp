@@ -12,13 +12,14 @@
 #include "assets/asset_map.h"
 #include "assets/texture.h"
 #include "assets/texture_prefetch.h"
-#include "demo/compose.h"
 #include "demo/demo_init.h"
+#include "demo/frame.h"
 #include "platform/fsys.h"
 #include "platform/song.h"
 #include "platform/window.h"
 #include "render/canvaso.h"
 #include "sync/demo_player.h"
+#include "sync/frame_clock.h"
 #include "tool/tool.h"
 
 #include <epoxy/gl.h>
@@ -112,8 +113,7 @@ int main(int argc, char** argv) {
     clock.lap("meshes");
     demoInit();
     clock.lap("demo_setup");
-    player->update(0.0, player->params);
-    composeFrame(player->params);
+    renderFrame(*player, frameTimeAt(0.0, kSongBpm, song->rowsPerBeat));
     window->swap();
     glFinish();
     clock.lap("first_frame");

@@ -39,6 +39,7 @@ void drawNebula(ParamMap& params) {
     // nebula materials all use that program.
     const Shader& nebula = Canvaso::loadedShader("nebula", "drawNebula");
     Canvaso::scale(glm::vec3(3.0f));
+    Canvaso::setClipPlane(0, true);
 
     // "nebula_size" is read again for every layer and compared as a float: 2.5 gives three layers.
     for (int64_t i = 0; float(i) < cappedLimit("nebula_size", params["nebula_size"], kMaxNebulaLayers); ++i) {
@@ -55,6 +56,7 @@ void drawNebula(ParamMap& params) {
         Canvaso::drawModel("nebula");
         Canvaso::popMatrix();
     }
+    Canvaso::setClipPlane(0, false);
 }
 
 void drawNebulaChain(ParamMap& params) {

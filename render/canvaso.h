@@ -107,6 +107,8 @@ void setDepthTest(bool enabled);
 void setDepthWrite(bool enabled);
 // Back faces culled when on; both sides drawn when off.
 void setCulling(bool enabled);
+// Clips at the vertex stage's gl_ClipDistance[plane] when on, for a program that writes it.
+void setClipPlane(int plane, bool enabled);
 
 // Puts program `name` in use and returns it; the frame's parameters are not applied.
 Shader& useProgram(const std::string& name);

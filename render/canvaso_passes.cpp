@@ -77,6 +77,14 @@ void setCulling(bool enabled) {
     glCullFace(GL_BACK);
 }
 
+void setClipPlane(int plane, bool enabled) {
+    const GLenum clipDistance = GLenum(GL_CLIP_DISTANCE0 + plane);
+    if (enabled)
+        glEnable(clipDistance);
+    else
+        glDisable(clipDistance);
+}
+
 Shader& useProgram(const std::string& name) {
     Shader& program = loadedShader(name, "Canvaso::useProgram");
     program.use();

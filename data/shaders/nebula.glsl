@@ -25,6 +25,7 @@ uniform float beatGlow;
 uniform float puffScale;         // size of a cloud against the model
 
 const float kModelRadius = 2.83; // the corners of the model's planes, 2 along each axis
+const float kInvisible = 1.0 / 1024.0; // density^3 * intensity below which a fragment adds nothing
 // Coverage: the cloud's radius against half the picture height; 1 fills the picture top to bottom.
 const float kFadeStartCoverage = 0.8;
 const float kFadeEndCoverage = 1.5;
@@ -43,6 +44,7 @@ layout(location = 3) in vec2 texCoord;
 out float vDensity;
 out vec3 vColor;
 out float vStructureNoise;
+out float gl_ClipDistance[1];
 
 // A cloud the eye is inside, or that fills more than the picture, costs whole screens of blending
 // per plane and adds only a flat wash: such clouds fade out and, once gone, collapse to nothing so
@@ -75,6 +77,12 @@ void main() {
     vColor *= intensity * glow * edgeOn;
 
     gl_Position = fade > 0.0 ? projectionMatrix * viewPos : vec4(2.0, 2.0, 2.0, 1.0);
+    // Clip distances interpolate across a triangle as the density does, so a plane cut at this density
+    // leaves out, before rasterising, only fragments the fragment stage would discard (the cut sits a
+    // tenth below the discard level). The nebula drawer enables the plane; it trims the dim rims,
+    // which are most of every layer's area.
+    float discardBelow = intensity > 0.0 ? pow(kInvisible / intensity, 1.0 / 3.0) : 2.0;
+    gl_ClipDistance[0] = vDensity - 0.9 * discardBelow;
 }
 #endif
 
@@ -90,7 +98,7 @@ void main() {
     // A steep falloff keeps the rims dark; a little structure is always there, so even smooth gas
     // has gaps the background shows through.
     float d = vDensity * vDensity * vDensity;
-    if (d * intensity < 1.0 / 1024.0) discard; // the dark rims: nothing to add
+    if (d * intensity < kInvisible) discard; // the dark rims: nothing to add
     float torn = smoothstep(0.35, 0.85, vStructureNoise) * 2.5;
     float structure = mix(1.0, torn, clamp(kBaseStructure + p_neb_structs, 0.0, 1.0));
     fragColor = vec4(vColor * (d * structure), 1.0);

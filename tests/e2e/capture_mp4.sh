@@ -3,9 +3,6 @@
 # as the frames; Ctrl-C (SIGINT) stops it cleanly with a playable video of what was rendered.
 source "$(dirname "$0")/common.sh" "$@"
 
-# probe FILE ENTRIES [STREAMS]: ffprobe's values, one a line.
-probe() { ffprobe -v error ${3:+-select_streams "$3"} -show_entries "$2" -of default=noprint_wrappers=1:nokey=1 "$1"; }
-
 run_capture --size 640x360 --fps 24 --from 30 --to 32 --mp4 "$WORK/clip.mp4"
 expect_status 0
 [[ -f "$WORK/clip.mp4" ]] || fail "no video written"
@@ -22,7 +19,14 @@ awk -v d="$audio" 'BEGIN { exit !(d >= 1.99 && d <= 2.01) }' || fail "audio last
 (cd "$REPO" && exec env -u DISPLAY SDL_AUDIODRIVER=dummy timeout -k 5 120 "$MOKVART_CAPTURE" --size 640x360 \
     --fps 24 --from 30 --to 60 --mp4 "$WORK/cut.mp4") >"$WORK/stdout" 2>"$WORK/stderr" &
 capture=$!
-sleep 6
+# Interrupted once frames are being written: the first progress line comes after 5 s of rendering.
+waited=0
+until grep -q "^capture: [1-9]" "$WORK/stderr"; do
+    kill -0 "$capture" 2>/dev/null || fail "the capture ended before it was interrupted"
+    ((waited < 900)) || fail "no progress after 90 s"
+    sleep 0.1
+    waited=$((waited + 1))
+done
 child=$(ps -o pid= --ppid "$capture" | tr -d ' ')
 kill -INT "${child:-$capture}"
 status=0

@@ -6,8 +6,6 @@ source "$(dirname "$0")/common.sh" "$@"
 
 split=$REPO/tools/capture-split.sh
 build=$(dirname "$MOKVART")
-probe() { ffprobe -v error ${3:+-select_streams "$3"} -show_entries "$2" -of default=noprint_wrappers=1:nokey=1 "$1"; }
-
 echo ":" >"$WORK/logins"
 MOK_STATUS=0
 env -u DISPLAY timeout -k 5 240 "$split" --build "$build" --jobs 2 --sshloginfile "$WORK/logins" \

@@ -248,3 +248,6 @@ run_capture() {
         timeout -k 5 "${CAPTURE_TIMEOUT:-120}" "$MOKVART_CAPTURE" "$@") >"$WORK/stdout" 2>"$WORK/stderr" ||
         MOK_STATUS=$?
 }
+
+# ffprobe's values for ENTRIES of FILE, one a line, optionally of STREAMS only: probe FILE ENTRIES [STREAMS].
+probe() { ffprobe -v error ${3:+-select_streams "$3"} -show_entries "$2" -of default=noprint_wrappers=1:nokey=1 "$1"; }

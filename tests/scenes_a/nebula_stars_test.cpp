@@ -39,7 +39,63 @@ TEST_F(SceneTest, NebulaLayerCountFollowsNebulaSizeAsAFloat) {
         drawNebula(params);
         EXPECT_EQ(drawsOf("nebula").size(), c.layers);
         expectAdditiveWithoutDepthWrites();
+        EXPECT_FALSE(glIsEnabled(GL_CLIP_DISTANCE0)) << "the clip plane is the nebula's only";
     }
+}
+
+// The nebula program's clip plane cuts each layer where its fragments are discarded anyway: a cloud
+// seen from close by, with the rims over much of the frame, comes out the same with or without it.
+TEST_F(SceneTest, NebulaClipPlaneLeavesTheCloudAsItWas) {
+    auto renderCloud = [&](bool clip) {
+        beginSceneFrame();
+        Canvaso::perspective(60.0f, float(demo::sceneFbo->width), float(demo::sceneFbo->height), 0.1f,
+                             1000.0f);
+        Canvaso::lookAt(glm::vec3(0.0f, 4.0f, 30.0f), glm::vec3(0.0f, 6.0f, 0.0f));
+        params["nebula_size"] = 6.0f;
+        params["neb_color_offset_ratio"] = 0.1f;
+        params["p_neb_structs"] = 0.5f;
+        Canvaso::useMaterial("nebula2");
+        drawNebula(params); // its own plane switching
+        if (!clip) {
+            glDisable(GL_CLIP_DISTANCE0);
+            beginSceneFrame();
+            Canvaso::perspective(60.0f, float(demo::sceneFbo->width), float(demo::sceneFbo->height), 0.1f,
+                                 1000.0f);
+            Canvaso::lookAt(glm::vec3(0.0f, 4.0f, 30.0f), glm::vec3(0.0f, 6.0f, 0.0f));
+            Canvaso::useMaterial("nebula2");
+            Canvaso::scale(glm::vec3(3.0f));
+            for (int i = 0; i < 6; ++i) { // the drawer's layers, without the plane
+                for (int k = 1; k <= 3; ++k) {
+                    Canvaso::translate(0.65f, 0.65f, 0.65f);
+                    Canvaso::rotate(float(k * i * i), 1.0f, 0.0f, 0.0f);
+                    Canvaso::rotate(float(k * i), 0.0f, 1.0f, 0.0f);
+                    Canvaso::rotate(float(k * i * i * i), 0.0f, 0.0f, 1.0f);
+                }
+                Canvaso::pushMatrix();
+                const Shader& nebula = *assets::shaders.find("nebula");
+                glUniform1f(nebula.uniformLocation("neb_color_offset"), float(i) * 0.1f);
+                Canvaso::translate(0.0f, 2.0f, 0.0f);
+                Canvaso::drawModel("nebula");
+                Canvaso::popMatrix();
+            }
+        }
+        const int width = demo::sceneFbo->width, height = demo::sceneFbo->height;
+        std::vector<float> pixels(size_t(width) * size_t(height) * 3);
+        demo::sceneFbo->bind(GL_READ_FRAMEBUFFER);
+        glReadBuffer(GL_COLOR_ATTACHMENT0);
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        glReadPixels(0, 0, width, height, GL_RGB, GL_FLOAT, pixels.data());
+        return pixels;
+    };
+    const std::vector<float> clipped = renderCloud(true);
+    const std::vector<float> whole = renderCloud(false);
+    size_t lit = 0, differing = 0;
+    for (size_t i = 0; i < whole.size(); ++i) {
+        lit += whole[i] > 0.0f;
+        differing += std::fabs(clipped[i] - whole[i]) > 1e-3f * (1.0f + whole[i]);
+    }
+    EXPECT_GT(lit, whole.size() / 20) << "the cloud covers a good part of the frame";
+    EXPECT_EQ(differing, 0u);
 }
 
 TEST_F(SceneTest, NebulaLayersTakeTheirColourOffsetAndSpiralOut) {
