@@ -23,7 +23,7 @@ CaptureEngine::CaptureEngine(int32_t width, int32_t height) {
     for (const char* name : {"effect", "camx", "camy", "camz"}) demoPlayer->params.try_emplace(name, 0.0f);
     Canvaso::init(*window);
     assets::loadAll();
-    demoInit();
+    demoInit(currentWindowSettings.width, currentWindowSettings.height);
 }
 
 // The demo's shut-down order, without the parts capture never starts.

@@ -28,7 +28,8 @@ static constexpr const char* kLauncherName = "MOKVART";
 static constexpr int32_t kQuitKey = SDL_SCANCODE_ESCAPE;
 static constexpr const char* kSongFile = "kelmo_10.mp3";
 static constexpr double kSongBpm = 128.0;
-// The end test compares against 0.01 s as a float widened to double, as it always has.
+// 0.01 s as a float widened to double (0.0099999998 s): the stop rule and the tests that play a song
+// to its end compare against this one value, so they agree on the last frame.
 static constexpr double kEndMarginSeconds = double(0.01f);
 
 static int runDemo() {
@@ -64,7 +65,7 @@ static int runDemo() {
     Canvaso::init(*window);
     Tool* tool = new Tool(window, player);
     assets::loadAll();
-    demoInit();
+    demoInit(currentWindowSettings.width, currentWindowSettings.height);
 
     player->play();
     window->input->update();

@@ -1,15 +1,14 @@
-// Shader builds: expand, compile both stages, link, then announce the "p_" uniforms and bind the shared
-// uniform blocks and screen size. Also the caches and the shader map's load. The include expansion
-// itself is the preprocessor's job.
+// Shader builds: expand, compile both stages, link, then read what the program needs ("p_" uniforms,
+// uniform blocks) and tell the build listeners. Also the caches and the shader map's load. The include
+// expansion itself is the preprocessor's job.
 #include "assets/shader.h"
 
 #include "app/logger.h"
 #include "assets/asset_map.h"
 #include "assets/shader_line_map.h"
 #include "assets/shader_processor.h"
-#include "render/shared_uniforms.h"
-#include "sync/demo_player.h"
 
+#include <utility>
 #include <vector>
 
 static constexpr const char kVersionPrefix[] = "#version 330\n";
@@ -17,6 +16,9 @@ static constexpr const char kVertexPrefix[] = "#define VERTEX\n";
 static constexpr const char kFragmentPrefix[] = "#define FRAGMENT\n";
 static constexpr GLsizei kUniformNameBytes = 256;
 static constexpr const char kParamPrefix[] = "p_";
+
+static std::vector<std::pair<int, ShaderBuildListener>> buildListeners;
+static int nextListenerId = 1;
 
 static bool hasParamPrefix(const std::string& name) {
     return name.compare(0, 2, kParamPrefix) == 0;
@@ -112,24 +114,19 @@ bool Shader::build() {
     program = std::move(built);
     locations.clear();
     blockIndices.clear();
-    registerParams();
+    readNeeds();
     glUseProgram(program->id);
-    // Only the renderer creates the shared blocks; a shader built before it exists has nothing to bind.
-    if (SharedUniforms* shared = SharedUniforms::current) {
-        shared->bindTransformBlock(*this);
-        shared->bindLightBlock(*this);
-        shared->setScreenSize(*this);
-    }
+    for (const auto& [id, listener] : buildListeners) listener(*this);
     return true;
 }
 
-// Every active "p_" uniform becomes a parameter, so a sync track of that name drives it.
-void Shader::registerParams() const {
+// The "p_" uniforms (a sync track of that name is to drive each) and the uniform blocks of the new
+// program. Array uniforms come back with "[0]" behind their name.
+void Shader::readNeeds() {
     GLint count = 0;
     glGetProgramiv(program->id, GL_ACTIVE_UNIFORMS, &count);
     logger->debug("%d uniforms", count);
-    DemoPlayer* player = DemoPlayer::current;
-    if (!player) return;
+    paramNames.clear();
     for (GLint index = 0; index < count; ++index) {
         char nameBuffer[kUniformNameBytes] = {};
         GLsizei length = 0;
@@ -137,8 +134,36 @@ void Shader::registerParams() const {
         GLenum type = 0;
         glGetActiveUniform(program->id, GLuint(index), kUniformNameBytes, &length, &size, &type, nameBuffer);
         std::string name(nameBuffer, size_t(length));
-        if (name.size() >= 2 && hasParamPrefix(name)) player->params.emplace(name, 0.0f);
+        if (name.size() >= 2 && hasParamPrefix(name)) paramNames.push_back(name);
     }
+    GLint blockCount = 0;
+    glGetProgramiv(program->id, GL_ACTIVE_UNIFORM_BLOCKS, &blockCount);
+    uniformBlockNames.clear();
+    for (GLint index = 0; index < blockCount; ++index) {
+        char nameBuffer[kUniformNameBytes] = {};
+        GLsizei length = 0;
+        glGetActiveUniformBlockName(program->id, GLuint(index), kUniformNameBytes, &length, nameBuffer);
+        uniformBlockNames.emplace_back(nameBuffer, size_t(length));
+    }
+}
+
+bool Shader::declaresBlock(const std::string& name) const {
+    for (const std::string& block : uniformBlockNames)
+        if (block == name) return true;
+    return false;
+}
+
+int addShaderBuildListener(ShaderBuildListener listener) {
+    buildListeners.emplace_back(nextListenerId, std::move(listener));
+    return nextListenerId++;
+}
+
+void removeShaderBuildListener(int id) {
+    for (auto it = buildListeners.begin(); it != buildListeners.end(); ++it)
+        if (it->first == id) {
+            buildListeners.erase(it);
+            return;
+        }
 }
 
 std::string Shader::name() const {
@@ -180,6 +205,16 @@ GLint Shader::uniformBlockIndex(const std::string& name) const {
 void Shader::setUniform(const std::string& name, float value) const {
     GLint location = uniformLocation(name);
     if (location != -1) glUniform1f(location, value);
+}
+
+void Shader::setUniform(const std::string& name, const glm::vec4& value) const {
+    GLint location = uniformLocation(name);
+    if (location != -1) glUniform4f(location, value.x, value.y, value.z, value.w);
+}
+
+void Shader::setUniform(const std::string& name, int value) const {
+    GLint location = uniformLocation(name);
+    if (location != -1) glUniform1i(location, value);
 }
 
 void Shader::applyParams(const ParamMap& params) const {

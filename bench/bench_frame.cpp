@@ -238,7 +238,7 @@ public:
         assets::materials.fileTimes.clear();
         assets::loadAll();
         sceneTable.clear();
-        demoInit();
+        demoInit(width, height);
     }
 
     ~DemoAtSize() {

@@ -1,6 +1,6 @@
 // One frame: scene, overlays, post-processing, in that order, on the framebuffers demo
 // initialisation made. Which scene runs is decided by the shared selection rule; this unit neither
-// presents the picture nor keeps anything between frames but the map pointer.
+// presents the picture nor keeps anything between frames but the time of the frame being composed.
 #include "demo/compose.h"
 
 #include "demo/demo_state.h"
@@ -11,31 +11,41 @@
 #include "render/matrix_stack.h"
 #include "sync/scene.h"
 
-#include <epoxy/gl.h>
+#include <glm/glm.hpp>
 
 static constexpr float kSecondSceneArgument = 1.0f;
 
+// The scene table's callbacks build their Frame with makeFrame, which takes the time from here.
+static FrameTime composingTime;
+
+Frame makeFrame(ParamMap& params, float t, float one) {
+    const DemoTargets targets{demo::sceneFbo, demo::postFbo, demo::bloomFbo1, demo::bloomFbo2,
+                              demo::encodeFbo};
+    return Frame{params, t, one, composingTime, targets, demo::pictureWidth, demo::pictureHeight};
+}
+
 void beginSceneFrame() {
-    demo::sceneFbo->bind(GL_FRAMEBUFFER);
-    demo::sceneFbo->setViewport();
-    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glEnable(GL_DEPTH_TEST);
-    glEnable(GL_CULL_FACE);
-    glCullFace(GL_BACK);
+    Canvaso::beginPass(*demo::sceneFbo);
+    Canvaso::clear(glm::vec4(0.0f, 0.0f, 0.0f, 1.0f));
+    Canvaso::setDepthTest(true);
+    Canvaso::setCulling(true);
     // Whatever the previous frame's scene left on the stack, this one starts from one identity.
     Canvaso::model->clear();
     Canvaso::pushIdentity();
 }
 
-void composeFrame(ParamMap& params) {
-    demo::frameParams = &params;
+void composeFrame(ParamMap& params, const FrameTime& time) {
+    composingTime = time;
     const size_t index = selectSceneIndex(params["effect"], sceneTable.size());
     // A copy, so the call works on a record nothing can change under it.
     const Scene scene = sceneTable[index];
     beginSceneFrame();
-    const float t = params["t"];
-    scene.callback(params, t, kSecondSceneArgument);
-    drawOverlays(params);
-    postProcess(params);
+    const Frame frame = makeFrame(params, params["t"], kSecondSceneArgument);
+    scene.callback(frame.params, frame.t, frame.one);
+    drawOverlays(frame);
+    postProcess(frame);
+}
+
+void composeFrame(ParamMap& params) {
+    composeFrame(params, FrameTime{});
 }

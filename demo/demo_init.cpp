@@ -10,7 +10,7 @@
 #include "demo/demo_state.h"
 #include "demo/scenes.h"
 #include "demo/scene_table.h"
-#include "platform/window.h"
+#include "render/canvaso.h"
 #include "render/fbo.h"
 
 #include <epoxy/gl.h>
@@ -45,6 +45,8 @@ static Fbo* replaceFbo(Fbo*& slot, int width, int height, const std::vector<FboT
 }
 
 void makeDemoFramebuffers(int width, int height) {
+    demo::pictureWidth = width;
+    demo::pictureHeight = height;
     const int halfWidth = width / kBloomDivisor;
     const int halfHeight = height / kBloomDivisor;
     replaceFbo(demo::sceneFbo, width, height, sceneFormats(width, height));
@@ -70,17 +72,11 @@ static void loadColorLuts() {
         std::make_unique<Texture3D>(kLutEdgeTexels, GL_RGBA, "colorlut_saturate.png");
 }
 
-void demoInit() {
+void demoInit(int width, int height) {
     logger->debug("demo init");
-    glGetError(); // an error left by start-up must not be blamed on anything below
+    Canvaso::setBaseState();
 
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LESS);
-    glEnable(GL_CULL_FACE);
-    glCullFace(GL_BACK);
-    glFrontFace(GL_CCW);
-
-    makeDemoFramebuffers(currentWindowSettings.width, currentWindowSettings.height);
+    makeDemoFramebuffers(width, height);
     loadColorLuts();
     assets::meshes.add(std::make_unique<CubeMesh>(), "cube");
     registerScenes();

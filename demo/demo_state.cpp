@@ -16,6 +16,7 @@ Fbo* encodeFbo = nullptr;
 Texture* colorLut = nullptr;
 std::map<std::string, std::unique_ptr<Texture3D>> lutRegistry;
 
-ParamMap* frameParams = nullptr;
+int pictureWidth = 0;
+int pictureHeight = 0;
 
 } // namespace demo

@@ -1,5 +1,6 @@
 // The demo's shared drawing state: the five off-screen framebuffers made at start-up, the colour
-// look-up tables, and the parameter map of the frame being composed.
+// look-up tables and the picture size they were made for. Composition hands these to the passes
+// through `Frame`; nothing draws from them directly.
 #pragma once
 
 #include "sync/param_map.h"
@@ -14,16 +15,17 @@ class Texture3D;
 
 namespace demo {
 
-extern Fbo* sceneFbo;   // full size, colour + depth: every scene draws here
-extern Fbo* postFbo;    // full size, colour + depth: the "post" pass, and scratch for some scenes
-extern Fbo* bloomFbo1;  // half size: horizontal bloom
-extern Fbo* bloomFbo2;  // half size, mipmapped: vertical bloom
-extern Fbo* encodeFbo;  // full size, float: the JPEG-style encode pass
+extern Fbo* sceneFbo;  // full size, colour + depth: every scene draws here
+extern Fbo* postFbo;   // full size, colour + depth: the "post" pass, and scratch for some scenes
+extern Fbo* bloomFbo1; // half size: horizontal bloom
+extern Fbo* bloomFbo2; // half size, mipmapped: vertical bloom
+extern Fbo* encodeFbo; // full size, float: the JPEG-style encode pass
 
-extern Texture* colorLut;                                           // "colorlut.png" as a 2D texture
+extern Texture* colorLut;                                             // "colorlut.png" as a 2D texture
 extern std::map<std::string, std::unique_ptr<Texture3D>> lutRegistry; // "colorlut", "colorlut_saturate"
 
-// The map of the frame being composed, for drawing routines that are not handed it.
-extern ParamMap* frameParams;
+// The picture size the framebuffers were made for (the window's), which every Frame carries.
+extern int pictureWidth;
+extern int pictureHeight;
 
 } // namespace demo

@@ -4,5 +4,5 @@
 
 void renderFrame(DemoPlayer& player, const FrameTime& time) {
     player.update(time, player.params);
-    composeFrame(player.params);
+    composeFrame(player.params, time);
 }

@@ -21,9 +21,8 @@ static constexpr int32_t kMaxNebulaLayers = 240;
 
 // Additive light without depth writes: every star and cloud layer adds to what is behind it.
 static void enableAdditiveLight() {
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-    glDepthMask(GL_FALSE);
+    Canvaso::setBlend(Canvaso::Blend::Additive);
+    Canvaso::setDepthWrite(false);
 }
 
 void drawStars(ParamMap& params) {
@@ -39,9 +38,8 @@ void drawNebula(ParamMap& params) {
     // The colour offset goes to the program in use at the location "nebula" has for it; the callers'
     // nebula materials all use that program.
     const Shader& nebula = Canvaso::loadedShader("nebula", "drawNebula");
-    const GLint colorOffsetLocation = nebula.uniformLocation("neb_color_offset");
     Canvaso::scale(glm::vec3(3.0f));
-    glEnable(GL_CLIP_DISTANCE0);
+    Canvaso::setClipPlane(0, true);
 
     // "nebula_size" is read again for every layer and compared as a float: 2.5 gives three layers.
     for (int64_t i = 0; float(i) < cappedLimit("nebula_size", params["nebula_size"], kMaxNebulaLayers); ++i) {
@@ -53,12 +51,12 @@ void drawNebula(ParamMap& params) {
             Canvaso::rotate(float(k * i * i * i), 0.0f, 0.0f, 1.0f);
         }
         Canvaso::pushMatrix();
-        glUniform1f(colorOffsetLocation, float(i) * params["neb_color_offset_ratio"]);
+        Canvaso::setUniformInUse(nebula, "neb_color_offset", float(i) * params["neb_color_offset_ratio"]);
         Canvaso::translate(0.0f, 2.0f, 0.0f);
         Canvaso::drawModel("nebula");
         Canvaso::popMatrix();
     }
-    glDisable(GL_CLIP_DISTANCE0);
+    Canvaso::setClipPlane(0, false);
 }
 
 void drawNebulaChain(ParamMap& params) {

@@ -3,11 +3,8 @@
 // graded with the scene. Loading the card textures is the texture map's job.
 #pragma once
 
-#include "sync/param_map.h"
+#include "demo/frame.h"
 
-// The cards in "overlay" index order (texture map names).
-extern const char* const kOverlayTextures[11];
-
-// Draws the card "overlay" picks, placed by "ovr_x"/"ovr_y", faded by "ovr_alpha", added when
-// "ovr_additive" is exactly 1; nothing when "overlay" truncates below 0 or to 11 and above.
-void drawOverlays(ParamMap& params);
+// Draws onto the bound target the card "overlay" picks, placed by "ovr_x"/"ovr_y", faded by "ovr_alpha",
+// added when "ovr_additive" is exactly 1; nothing when "overlay" truncates below 0 or to 11 and above.
+void drawOverlays(const Frame& frame);

@@ -3,7 +3,7 @@
 // computes is in its shader file; this module only feeds the passes in their order.
 #pragma once
 
-#include "sync/param_map.h"
+#include "demo/frame.h"
 
 // Turns the scene framebuffer's picture into the finished one in the default framebuffer.
-void postProcess(ParamMap& params);
+void postProcess(const Frame& frame);

@@ -4,26 +4,25 @@
 #include "demo/scene_camera.h"
 #include "demo/scenes.h"
 
-#include "platform/window.h"
 #include "render/canvaso.h"
 
-#include <epoxy/gl.h>
 #include <glm/glm.hpp>
 
 static constexpr int kTowerSegments = 50;
 
-void sceneBuildingEffu(ParamMap& params, float, float) {
-    glClearColor(1.0f, 0.0f, 0.0f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glDepthMask(GL_TRUE);
-    glEnable(GL_DEPTH_TEST);
+void sceneBuildingEffu(const Frame& frame) {
+    ParamMap& params = frame.params;
+    // A red sky behind the tower.
+    Canvaso::clear(glm::vec4(1.0f, 0.0f, 0.0f, 1.0f));
+    Canvaso::setDepthWrite(true);
+    Canvaso::setDepthTest(true);
 
     Canvaso::pushIdentity();
     Canvaso::pushMatrix();
     Canvaso::rotate(params["spin"], 0.0f, 1.0f, 0.0f);
 
     Canvaso::useMaterial("walls");
-    useWindowPerspective(70.0f, 0.1f, 400.0f);
+    useWindowPerspective(frame, 70.0f, 0.1f, 400.0f);
     Canvaso::lookAt(glm::vec3(params["camx"], params["camy"], params["camz"]),
                     glm::vec3(0.0f, params["t_height"], 0.0f));
 
@@ -40,9 +39,8 @@ void sceneBuildingEffu(ParamMap& params, float, float) {
     Canvaso::scale(glm::vec3(3.0f, 3.0f, 3.0f));
     Canvaso::pushMatrix();
 
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-    glDepthMask(GL_FALSE);
+    Canvaso::setBlend(Canvaso::Blend::Additive);
+    Canvaso::setDepthWrite(false);
 
     Canvaso::useMaterial("nebula3");
     params["nebula_size"] = 2.0f;
@@ -59,10 +57,10 @@ void sceneBuildingEffu(ParamMap& params, float, float) {
     Canvaso::popMatrix();
 
     // The ribbon is a thin strip seen from both sides.
-    glDisable(GL_CULL_FACE);
+    Canvaso::setCulling(false);
     Canvaso::useMaterial("ribbon");
     Canvaso::drawModel("ribbon");
     Canvaso::translate(0.0f, 30.0f, 0.0f);
     Canvaso::drawModel("ribbon");
-    glEnable(GL_CULL_FACE);
+    Canvaso::setCulling(true);
 }

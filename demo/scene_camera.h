@@ -1,10 +1,9 @@
-// The perspective every scene sets on the renderer's camera: the window's own size as the aspect.
+// The perspective every scene sets on the renderer's camera: the frame's picture size as the aspect.
 #pragma once
 
-#include "platform/window.h"
+#include "demo/frame.h"
 #include "render/canvaso.h"
 
-inline void useWindowPerspective(float fovDegrees, float nearPlane, float farPlane) {
-    Canvaso::perspective(fovDegrees, float(Window::instance->width()), float(Window::instance->height()),
-                         nearPlane, farPlane);
+inline void useWindowPerspective(const Frame& frame, float fovDegrees, float nearPlane, float farPlane) {
+    Canvaso::perspective(fovDegrees, float(frame.width), float(frame.height), nearPlane, farPlane);
 }

@@ -14,20 +14,17 @@
 #include <epoxy/gl.h>
 
 // Units 0 to 7 belong to the drawing code; the swarm's sprite takes one the scene passes leave alone.
-static constexpr GLint kBugsTextureUnit = 5;
+static constexpr int kBugsTextureUnit = 5;
 
 void prepareKasaus() {
     assets::meshes.add(createQuadBunch(), "quad_bunch");
 }
 
-void sceneKasaus(ParamMap& params, float t, float one) {
-    sceneTree(params, t, one);
+void sceneKasaus(const Frame& frame) {
+    ParamMap& params = frame.params;
+    sceneTree(frame);
 
-    const Shader& kasaus = Canvaso::loadedShader("kasaus", "sceneKasaus");
-    kasaus.use();
-    glActiveTexture(GL_TEXTURE0 + kBugsTextureUnit);
-    Canvaso::loadedTexture("bugs", "sceneKasaus").bind(GL_TEXTURE_2D);
-    kasaus.applyParams(params);
-    glUniform1i(kasaus.uniformLocation("tex"), kBugsTextureUnit);
+    const Shader& kasaus = Canvaso::applyProgram("kasaus", params);
+    Canvaso::bindTexture(kasaus, "tex", kBugsTextureUnit, Canvaso::loadedTexture("bugs", "sceneKasaus"));
     Canvaso::loadedMesh("quad_bunch", "sceneKasaus").draw(GL_TRIANGLES);
 }

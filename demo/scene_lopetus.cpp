@@ -5,24 +5,21 @@
 #include "demo/scene_camera.h"
 #include "demo/scenes.h"
 
-#include "assets/material.h"
 #include "assets/shader.h"
-#include "platform/window.h"
 #include "render/canvaso.h"
 
-#include <epoxy/gl.h>
 #include <glm/glm.hpp>
 
-void sceneLopetus(ParamMap& params, float, float) {
-    // A fresh frame.
-    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glDepthMask(GL_TRUE);
-    glEnable(GL_DEPTH_TEST);
+void sceneLopetus(const Frame& frame) {
+    ParamMap& params = frame.params;
+    // The frame arrives cleared to black.
+    Canvaso::setClearColor(glm::vec4(0.0f, 0.0f, 0.0f, 0.0f));
+    Canvaso::setDepthWrite(true);
+    Canvaso::setDepthTest(true);
 
     // A, then B (a copy of A), then C; nothing below writes depth.
     Canvaso::pushIdentity();
-    glDepthMask(GL_FALSE);
+    Canvaso::setDepthWrite(false);
     Canvaso::pushMatrix();
     Canvaso::pushIdentity();
 
@@ -64,7 +61,7 @@ void sceneLopetus(ParamMap& params, float, float) {
     Canvaso::scale(glm::vec3(totalScale, totalScale, totalScale));
 
     // The eye starts at the origin and moves out towards ("camx", "camy", "camz") as time runs.
-    useWindowPerspective(60.0f, 0.1f, 1000.0f);
+    useWindowPerspective(frame, 60.0f, 0.1f, 1000.0f);
     const float z = 1.0f - 1.0f / (1.0f + 0.01f * params["p_time"]);
     Canvaso::lookAt(glm::vec3(z * params["camx"], z * params["camy"], z * params["camz"]),
                     glm::vec3(0.0f, params["t_height"], 0.0f));
@@ -79,15 +76,14 @@ void sceneLopetus(ParamMap& params, float, float) {
     drawNebulaChain(params);
 
     // Two ribbons under the same matrix add up; the third runs one second behind.
-    glDisable(GL_CULL_FACE);
+    Canvaso::setCulling(false);
     Canvaso::useMaterial("ribbon_end");
     Canvaso::drawModel("ribbon");
     Canvaso::drawModel("ribbon");
     Canvaso::translate(0.0f, 1.0f, 0.0f);
     Canvaso::rotate(0.5f, 0.0f, 1.0f, 0.0f);
     Canvaso::rotate(0.1f, 1.0f, 0.0f, 0.0f);
-    const Material& ribbonEnd = Canvaso::loadedMaterial("ribbon_end", "sceneLopetus");
-    Canvaso::loadedShader(ribbonEnd.shaderName, "sceneLopetus").setUniform("p_time", params["p_time"] - 1.0f);
+    Canvaso::materialShader().setUniform("p_time", params["p_time"] - 1.0f);
     Canvaso::drawModel("ribbon");
-    glEnable(GL_CULL_FACE);
+    Canvaso::setCulling(true);
 }

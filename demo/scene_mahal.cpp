@@ -6,18 +6,14 @@
 #include "demo/scenes.h"
 
 #include "assets/shader.h"
-#include "demo/demo_state.h"
-#include "demo/scene_math.h"
-#include "platform/window.h"
+#include "demo/echoes.h"
+#include "demo/sky.h"
 #include "render/canvaso.h"
-#include "render/fbo.h"
 
 #include <cmath>
-#include <epoxy/gl.h>
 #include <functional>
 #include <glm/glm.hpp>
 
-static constexpr int kEchoCopies = 21;
 static constexpr int kTunnelCopies = 5;
 
 // "mahal": half a turn of hue for the smallest copy, none for the full-size one. The division in
@@ -31,40 +27,17 @@ static float tunnelHue(int i, float feedHue) {
     return float(double(float(20 - i) / 20.0f) * 0.01 * double(feedHue));
 }
 
-// Copy i is s^i of full size, shifted by i * ("ovr_x", "ovr_y"); the smallest first, the full-size
-// copy at the origin last and on top.
-static void drawHueEchoes(ParamMap& params, const std::function<float(int)>& hueOfCopy) {
-    Fbo& post = *demo::postFbo;
-    const float s = params["tree_scale"];
-    Shader& overlayHue = Canvaso::loadedShader("overlay_hue", "drawHueEchoes");
-    overlayHue.use();
-    overlayHue.applyParams(params);
-    for (int i = kEchoCopies - 1; i >= 0; --i) {
-        const float size = scenemath::integerPower(s, i);
-        overlayHue.setUniform("overlayHue", hueOfCopy(i));
-        Canvaso::drawOverlay(*post.texture(0), GL_ONE_MINUS_SRC_ALPHA, float(i) * params["ovr_x"],
-                             float(i) * params["ovr_y"], size, size, 1.0f, "overlay_hue");
-    }
+// The palace picture echoed over the scene with shader "overlay_hue", each copy turned in hue by
+// `hueOfCopy`.
+static void stampHueEchoes(ParamMap& params, const Texture& picture,
+                           const std::function<float(int)>& hueOfCopy) {
+    Shader& overlayHue = Canvaso::applyProgram("overlay_hue", params);
+    stampEchoes(params, picture, "overlay_hue",
+                [&](int copy) { overlayHue.setUniform("overlayHue", hueOfCopy(copy)); });
 }
 
 // The palace is drawn alone over a cleared blue with zero alpha, so only the palace echoes.
-static void beginPalacePass() {
-    Fbo& post = *demo::postFbo;
-    post.bind(GL_DRAW_FRAMEBUFFER);
-    glClearColor(0.0f, 0.0f, 1.0f, 0.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    post.setViewport();
-    glDepthMask(GL_TRUE);
-    glEnable(GL_DEPTH_TEST);
-}
-
-// Back to the scene framebuffer for drawing, reading the palace picture.
-static void beginEchoPass() {
-    Fbo& scene = *demo::sceneFbo;
-    scene.bind(GL_DRAW_FRAMEBUFFER);
-    scene.setViewport();
-    demo::postFbo->bind(GL_READ_FRAMEBUFFER);
-}
+static const glm::vec4 kPalaceClearColor(0.0f, 0.0f, 1.0f, 0.0f);
 
 // The shaken look-at target: a beat-driven offset that grows with the distance from the eye to the
 // unshaken target (0, "t_height", 0) and vanishes when "p_camshake" is 0.
@@ -82,23 +55,13 @@ static glm::vec3 shakenTarget(ParamMap& params) {
     return glm::vec3(shakeY * distance, targetHeight + shakeX * distance, std::sin(shakeX) * distance);
 }
 
-void sceneMahal(ParamMap& params, float, float) {
-    // The sky draws with its program alone: no material is chosen for it.
-    Shader& sky = Canvaso::loadedShader("sky", "sceneMahal");
-    sky.use();
-    const glm::vec3 eye(params["camx"], params["camy"], params["camz"]);
-    useWindowPerspective(60.0f, 0.5f, 100.0f);
-    Canvaso::lookAt(eye, shakenTarget(params));
-    Canvaso::updateUniforms(sky);
-    sky.applyParams(params);
-    Canvaso::drawFullscreenQuad();
-
-    beginPalacePass();
-
+// The palace in its glowing box, under the scene's turn by "spin".
+static void drawPalaceInBox(const Frame& frame) {
+    ParamMap& params = frame.params;
     Canvaso::pushIdentity();
     Canvaso::rotateY(params["spin"]);
     Canvaso::useMaterial(std::trunc(params["flip"]) != 0.0f ? "glow" : "mahal");
-    useWindowPerspective(60.0f, 0.1f, 400.0f);
+    useWindowPerspective(frame, 60.0f, 0.1f, 400.0f);
 
     Canvaso::pushMatrix();
     Canvaso::scale(glm::vec3(2.0f, 2.0f, 2.0f));
@@ -114,23 +77,20 @@ void sceneMahal(ParamMap& params, float, float) {
     Canvaso::scale(glm::vec3(26.0f, 15.0f, 26.0f));
     Canvaso::drawModel("cube");
     Canvaso::popMatrix();
-
-    beginEchoPass();
-    drawHueEchoes(params, mahalHue);
 }
 
-void sceneMahalTunnel(ParamMap& params, float, float) {
-    beginPalacePass();
-
+// Five ever smaller palaces stacked up, under the scene's turn by "spin".
+static void drawPalaceTower(const Frame& frame) {
+    ParamMap& params = frame.params;
     Canvaso::pushIdentity();
     Canvaso::rotateY(params["spin"]);
     Canvaso::useMaterial("mahal");
-    useWindowPerspective(60.0f, 0.1f, 200.0f);
+    useWindowPerspective(frame, 60.0f, 0.1f, 200.0f);
     Canvaso::lookAt(glm::vec3(params["camx"], params["camy"], params["camz"]),
                     glm::vec3(0.0f, params["t_height"], 0.0f));
 
     // The copies are seen from inside and below, so both sides of every face count.
-    glDisable(GL_CULL_FACE);
+    Canvaso::setCulling(false);
     // Each lift is taken in the frame the copy before already shrank.
     const float moveUp = params["moveup"];
     Canvaso::pushMatrix();
@@ -145,9 +105,25 @@ void sceneMahalTunnel(ParamMap& params, float, float) {
         Canvaso::drawModel("tajmahal");
     }
     Canvaso::popMatrix();
-    glEnable(GL_CULL_FACE);
+    Canvaso::setCulling(true);
+}
 
-    beginEchoPass();
-    const float feedHue = params["feed_hue"];
-    drawHueEchoes(params, [feedHue](int i) { return tunnelHue(i, feedHue); });
+void sceneMahal(const Frame& frame) {
+    ParamMap& params = frame.params;
+    // The sky draws with its program alone: no material is chosen for it.
+    drawSky(frame, glm::vec3(params["camx"], params["camy"], params["camz"]), shakenTarget(params), 0.5f);
+
+    Canvaso::drawThroughScratch(
+        *frame.targets.post, *frame.targets.scene, kPalaceClearColor, [&] { drawPalaceInBox(frame); },
+        [&](const Texture& picture) { stampHueEchoes(params, picture, mahalHue); });
+}
+
+void sceneMahalTunnel(const Frame& frame) {
+    ParamMap& params = frame.params;
+    Canvaso::drawThroughScratch(
+        *frame.targets.post, *frame.targets.scene, kPalaceClearColor, [&] { drawPalaceTower(frame); },
+        [&](const Texture& picture) {
+            const float feedHue = params["feed_hue"];
+            stampHueEchoes(params, picture, [feedHue](int i) { return tunnelHue(i, feedHue); });
+        });
 }

@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-namespace scenemath {
+namespace demo {
 
 // base^exponent for exponent >= 0 by repeated squaring, in single precision; base^0 is 1 for every
 // base, 0 included, so the full-size copy of an echo never vanishes.
@@ -27,4 +27,4 @@ inline float beatWobbleAngle(float spin, float tunRot, float beat) {
     return float(double(spin) + double(tunRot) * std::sin(twoPi * double(beat)));
 }
 
-} // namespace scenemath
+} // namespace demo

@@ -5,26 +5,23 @@
 #include "demo/scene_camera.h"
 #include "demo/scenes.h"
 
-#include "demo/demo_state.h"
-#include "platform/window.h"
 #include "render/canvaso.h"
 
-#include <epoxy/gl.h>
 #include <glm/glm.hpp>
 
 // Deeper trees cost 2^depth draws; 19 levels is already half a million diamonds.
 static constexpr int kMaxBranchDepth = 19;
 
-static void setSceneCamera(glm::vec3 eye, float targetHeight) {
-    useWindowPerspective(60.0f, 0.1f, 1000.0f);
+static void setSceneCamera(const Frame& frame, glm::vec3 eye, float targetHeight) {
+    useWindowPerspective(frame, 60.0f, 0.1f, 1000.0f);
     Canvaso::lookAt(eye, glm::vec3(0.0f, targetHeight, 0.0f));
 }
 
 // The two children are not mirror images: the first is offset by bend in y and turned about three
 // axes, the second offset by bend in x and turned about two.
-void drawBranch(int depth, int diamondBelow, float bend) {
+void drawBranch(ParamMap& params, int depth, int diamondBelow, float bend) {
     if (depth <= 0) return;
-    const float s = (*demo::frameParams)["tree_scale"];
+    const float s = params["tree_scale"];
     // Stays on the caller's top: the scale compounds with every level.
     Canvaso::scale(glm::vec3(s, s, s));
     if (depth < diamondBelow) Canvaso::drawModel("diamond");
@@ -35,7 +32,7 @@ void drawBranch(int depth, int diamondBelow, float bend) {
     Canvaso::rotate(0.5f * bend, 1.0f, 0.0f, 0.0f);
     Canvaso::rotate(-0.15f * bend, 0.0f, 1.0f, 0.0f);
     Canvaso::rotate(-0.1f * bend, 0.0f, 0.0f, 1.0f);
-    drawBranch(depth - 1, diamondBelow, bend);
+    drawBranch(params, depth - 1, diamondBelow, bend);
 
     Canvaso::popMatrix();
     Canvaso::pushMatrix();
@@ -43,17 +40,18 @@ void drawBranch(int depth, int diamondBelow, float bend) {
     Canvaso::translate(-bend * s, 2.0f * s, -1.5f * s);
     Canvaso::rotate(-0.5f * bend, 1.0f, 0.0f, 0.0f);
     Canvaso::rotate(-0.1f * bend, 0.0f, 0.0f, 1.0f);
-    drawBranch(depth - 1, diamondBelow, bend);
+    drawBranch(params, depth - 1, diamondBelow, bend);
 
     Canvaso::popMatrix();
     Canvaso::popMatrix();
 }
 
-void sceneTree(ParamMap& params, float, float) {
-    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glDepthMask(GL_TRUE);
-    glEnable(GL_DEPTH_TEST);
+void sceneTree(const Frame& frame) {
+    ParamMap& params = frame.params;
+    // The frame arrives cleared to black; "kasaus" draws its swarm over this scene the same way.
+    Canvaso::setClearColor(glm::vec4(0.0f, 0.0f, 0.0f, 0.0f));
+    Canvaso::setDepthWrite(true);
+    Canvaso::setDepthTest(true);
 
     const float totalScale = params["totalscale"];
     Canvaso::pushIdentity();
@@ -64,10 +62,10 @@ void sceneTree(ParamMap& params, float, float) {
     Canvaso::useMaterial("shiny");
 
     const glm::vec3 cam(params["camx"], params["camy"], params["camz"]);
-    setSceneCamera(cam, params["t_height"]);
+    setSceneCamera(frame, cam, params["t_height"]);
 
     const int depth = truncateParam(params["num_branch"]);
-    if (depth >= 1 && depth <= kMaxBranchDepth) drawBranch(depth, depth, params["branch"]);
+    if (depth >= 1 && depth <= kMaxBranchDepth) drawBranch(params, depth, depth, params["branch"]);
 
     Canvaso::rotate(-0.8f * params["spin"], 0.0f, 1.0f, 0.0f);
     Canvaso::translate(0.0f, -1.0f - 0.15f * params["p_time"], 0.0f);
@@ -82,7 +80,7 @@ void sceneTree(ParamMap& params, float, float) {
 
     // The second camera's eye starts at the origin and moves out towards the first one's as time runs.
     const float k = 1.0f - 1.0f / (1.0f + 0.01f * params["p_time"]);
-    setSceneCamera(k * cam, params["t_height"]);
+    setSceneCamera(frame, k * cam, params["t_height"]);
 
     Canvaso::rotate(params["spin2"], 0.0f, 1.0f, 0.0f);
     drawStars(params);

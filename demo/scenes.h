@@ -1,25 +1,53 @@
-// The nine scenes and the drawing routines they share. Each scene is called with the scene
-// framebuffer bound and cleared, the matrix stack holding one identity matrix, depth testing and
-// back-face culling on.
+// The nine scenes and the drawing routines they share.
+//
+// THE SCENE CONTRACT (tests/scenes_b/scene_contract_test.cpp checks it for every scene)
+//
+// A scene receives:
+//   - `frame`: the parameter map, the scene floats ("t" and 1.0), the frame's time, the five targets
+//     and the picture size (use it for the camera's aspect: useWindowPerspective in scene_camera.h);
+//   - the scene framebuffer (`frame.targets.scene`) bound for reading and drawing with its full
+//     viewport, cleared to opaque black with depth 1;
+//   - depth testing on (GL_LESS), back faces culled (counter-clockwise fronts), blending in whatever
+//     state the last pass left it: set it before drawing anything that blends;
+//   - one identity matrix on the renderer's stack; the renderer's camera as the previous scene left
+//     it: set the perspective and the look-at before the first draw.
+// A scene may touch:
+//   - the post framebuffer (`frame.targets.post`) as scratch: the "post" pass overwrites it later in
+//     the frame (Canvaso::drawThroughScratch draws into it and lays the picture over the scene);
+//   - texture units 0 to 7, blending, depth writes, culling and the clear colour, all through the
+//     Canvaso pass verbs: no GL calls of its own;
+//   - the matrix stack (pushes need no matching pops: composition resets it every frame) and entries
+//     of the parameter map (a write lasts until the player's next update).
+//   It must not write the bloom or encode framebuffers.
+// A scene must leave:
+//   - the scene framebuffer bound for drawing with its full viewport: the overlays land there;
+//   - depth testing on with GL_LESS, back-face culling on with counter-clockwise fronts;
+//   - at least the frame's matrix on the stack, and no GL error.
+//   The clear colour it leaves is the one the first bloom pass clears with.
+//
+// Adding a scene: write `void sceneX(const Frame& frame)` here and in its own demo/scene_x.cpp, add
+// its name to demo::kSceneNames (demo/show_names.h) and its function at the same place in
+// demo/scene_table.cpp, and pick it by name in the timeline (`effect`).
 #pragma once
 
+#include "demo/frame.h"
 #include "sync/param_map.h"
 
-void sceneTree(ParamMap& params, float t, float one);
-void sceneFullscreenEffu(ParamMap& params, float t, float one);
-void sceneBuildingEffu(ParamMap& params, float t, float one);
-void sceneMahal(ParamMap& params, float t, float one);
-void sceneMahalTunnel(ParamMap& params, float t, float one);
-void sceneRaymarched(ParamMap& params, float t, float one);
-void sceneKasaus(ParamMap& params, float t, float one);
-void sceneLopetus(ParamMap& params, float t, float one);
-void sceneFinal(ParamMap& params, float t, float one);
+void sceneTree(const Frame& frame);
+void sceneFullscreenEffu(const Frame& frame);
+void sceneBuildingEffu(const Frame& frame);
+void sceneMahal(const Frame& frame);
+void sceneMahalTunnel(const Frame& frame);
+void sceneRaymarched(const Frame& frame);
+void sceneKasaus(const Frame& frame);
+void sceneLopetus(const Frame& frame);
+void sceneFinal(const Frame& frame);
 
 // Once at start-up, after the scene table: makes the "quad_bunch" mesh the swarm draws.
 void prepareKasaus();
 
-// The tree's recursive drawer; reads "tree_scale" through the frame's parameter map.
-void drawBranch(int depth, int diamondBelow, float bend);
+// The tree's recursive drawer; reads "tree_scale" from the frame's parameter map at every node.
+void drawBranch(ParamMap& params, int depth, int diamondBelow, float bend);
 
 // Shared by "tree", "building_effu" and "lopetus".
 void drawStars(ParamMap& params);

@@ -14,6 +14,7 @@
 #include "render/camera.h"
 #include "render/matrix_stack.h"
 #include "render/shared_uniforms.h"
+#include "sync/param_names.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
@@ -37,12 +38,12 @@ SharedUniforms* sharedUniforms = nullptr;
 Material* material = nullptr;
 ParamMap* params = nullptr;
 bool materialDirty = true;
-bool modelDirty = true;
 bool cameraDirty = true;
 } // namespace Canvaso
 
 static Window* canvasoWindow = nullptr;
 static std::function<void(const Canvaso::DrawRecord&)> drawRecorder;
+static int shaderBuildListenerId = 0;
 
 static void assertionFailed(const char* expression, int line) {
     logger->error("Assertion failed: %s, file %s, line %d", expression, "Canvaso", line);
@@ -131,6 +132,13 @@ Texture& loadedTexture(const std::string& name, const char* user) {
 
 // Life cycle ---------------------------------------------------------------------------------------
 
+// What a freshly built program needs from the renderer: its "p_" names as parameters of the map the
+// renderer uploads from, the shared blocks bound into this renderer's buffers, the screen size.
+static void actOnShaderBuild(const Shader& shader) {
+    if (params) registerParamNames(*params, shader.paramNames);
+    sharedUniforms->prepareProgram(shader);
+}
+
 // Runs before any shader is loaded: shader builds bind their blocks into the buffers made here.
 void init(Window& window) {
     canvasoWindow = &window;
@@ -140,15 +148,16 @@ void init(Window& window) {
     model = new MatrixStack();
     sharedUniforms = new SharedUniforms();
     sceneCamera = new Camera();
+    shaderBuildListenerId = addShaderBuildListener(actOnShaderBuild);
     material = nullptr;
     materialDirty = true;
-    modelDirty = true;
     cameraDirty = true;
 }
 
 // The built-in meshes belong to the mesh map and go with it.
 void cleanup() {
     logger->print("CANVASO cleanup.");
+    removeShaderBuildListener(shaderBuildListenerId);
     delete sceneCamera;
     sceneCamera = nullptr;
     delete sharedUniforms; // deletes both uniform buffers
@@ -168,6 +177,11 @@ void useMaterial(const std::string& name) {
     materialDirty = true;
 }
 
+Shader& materialShader() {
+    CANVASO_ASSERT(material);
+    return shaderOf(*material, "Canvaso::materialShader");
+}
+
 void perspective(float fovDegrees, float width, float height, float nearPlane, float farPlane) {
     sceneCamera->setPerspective(fovDegrees, width, height, nearPlane, farPlane);
     cameraDirty = true;
@@ -182,29 +196,24 @@ void lookAt(glm::vec3 eye, glm::vec3 target) {
 
 void pushIdentity() {
     model->push(glm::mat4(1.0f));
-    modelDirty = true;
 }
 
 void pushMatrix() {
     model->pushCopy();
-    modelDirty = true;
 }
 
 void popMatrix() {
     model->pop();
-    modelDirty = true;
 }
 
 void translate(float x, float y, float z) {
     CANVASO_ASSERT(!model->isEmpty());
     model->top() = glm::translate(model->top(), glm::vec3(x, y, z));
-    modelDirty = true;
 }
 
 void rotate(float angle, float x, float y, float z) {
     CANVASO_ASSERT(!model->isEmpty());
     model->top() = glm::rotate(model->top(), angle, glm::normalize(glm::vec3(x, y, z)));
-    modelDirty = true;
 }
 
 void rotateX(float angle) {
@@ -218,7 +227,6 @@ void rotateY(float angle) {
 void scale(const glm::vec3& s) {
     CANVASO_ASSERT(!model->isEmpty());
     model->top() = glm::scale(model->top(), s);
-    modelDirty = true;
 }
 
 // Drawing ------------------------------------------------------------------------------------------
@@ -231,12 +239,11 @@ void drawModel(const std::string& name) {
     drawMeshNamed(&loadedMesh(name, "Canvaso::drawModel"), 1, GL_TRIANGLES, name);
 }
 
-// The transform block is rebuilt for every draw; the material (then the parameters, which therefore
-// win over material values) only after useMaterial; the camera uniforms only after a camera change,
-// on whichever program draws first.
+// The transform block is rebuilt and sent for every draw, so it follows the top of the stack however
+// the top was changed; the material (then the parameters, which therefore win over material values)
+// only after useMaterial; the camera uniforms only after a camera change, on whichever program draws
+// first.
 void updateUniforms(const Shader& shader) {
-    // The model matrix counts as changed on every draw, so the block is always recomputed and sent.
-    modelDirty = true;
     sharedUniforms->model = model->top();
     sharedUniforms->updateMatrices(*sceneCamera);
     // A pass that draws with a bare program before any material was ever chosen (a sky drawn on the
@@ -247,7 +254,6 @@ void updateUniforms(const Shader& shader) {
     }
     if (cameraDirty) setCameraUniforms(shader, *sceneCamera);
     sharedUniforms->uploadTransforms(*sceneCamera);
-    modelDirty = false;
     cameraDirty = false;
     materialDirty = false;
 }

@@ -1,7 +1,8 @@
 // Canvaso: the immediate-mode renderer every scene draws through. It owns the model matrix stack, the
 // scene camera and the shared uniform blocks, remembers the current material, and sends every draw to
-// OpenGL at once after bringing the shader's uniforms and the transform block up to date. No queue,
-// no sorting. One module, main thread only.
+// OpenGL at once after bringing the shader's uniforms and the transform block up to date. Passes are
+// written with its pass verbs (begin a target, set modes, apply a program, bind textures, draw; in
+// canvaso_passes.cpp). No queue, no sorting. One module, main thread only.
 #pragma once
 
 #include "sync/param_map.h"
@@ -12,6 +13,7 @@
 #include <string>
 
 class Window;
+class Fbo;
 class Mesh;
 class Material;
 class Shader;
@@ -22,14 +24,15 @@ class SharedUniforms;
 
 namespace Canvaso {
 
-// Module state, readable (and the top matrix writable) by scenes; set `modelDirty` after writing it.
+// Module state, readable (and the top matrix writable) by scenes. Every draw sends the transform block
+// from the top of the stack, so the top needs no change flag; the material is bound only at the first
+// draw after `useMaterial` (`materialDirty`), the camera uniforms after a camera change (`cameraDirty`).
 extern MatrixStack* model;
 extern Camera* sceneCamera;
 extern SharedUniforms* sharedUniforms;
 extern Material* material;
 extern ParamMap* params;
 extern bool materialDirty;
-extern bool modelDirty;
 extern bool cameraDirty;
 
 // Registers the built-in "tetra" and "quad" meshes and creates the stack, blocks and camera.
@@ -37,6 +40,8 @@ void init(Window& window);
 void cleanup();
 
 void useMaterial(const std::string& name);
+// The program of the current material, for uniforms a scene sets by hand between draws.
+Shader& materialShader();
 void perspective(float fovDegrees, float width, float height, float nearPlane, float farPlane);
 void lookAt(glm::vec3 eye, glm::vec3 target);
 
@@ -61,6 +66,80 @@ void drawOverlay(const Texture& texture, float x, float y, float scaleX, float s
                  std::string shaderName);
 // Draws "quad" with the program in use, alpha-blended, without depth.
 void drawFullscreenQuad();
+
+// Pass verbs ---------------------------------------------------------------------------------------
+// A pass reads as: begin the target (and clear it), set the modes, apply a program with the frame's
+// parameters, bind textures to units, draw. Every pass sets the state it needs through these; scenes
+// and post passes make no GL calls of their own.
+
+// How a draw mixes with the target: not at all, alpha over (SRC_ALPHA, ONE_MINUS_SRC_ALPHA), or added
+// light (SRC_ALPHA, ONE).
+enum class Blend { Off, AlphaOver, Additive };
+
+// Where and how an overlay lands: its centre in device coordinates, half-extents as fractions of the
+// target's, the alpha handed to the overlay shader, and whether it is added instead of laid over.
+struct OverlayPlacement {
+    float x = 0.0f, y = 0.0f;
+    float scaleX = 1.0f, scaleY = 1.0f;
+    float alpha = 1.0f;
+    bool additive = false;
+};
+
+// The state every pass may assume unless it sets its own: depth testing on with GL_LESS, back faces
+// culled, counter-clockwise front faces. Any GL error left pending by start-up is dropped first, so it
+// is not blamed on a later call.
+void setBaseState();
+// Binds `target` for reading and drawing and sets the viewport to its size.
+void beginPass(Fbo& target);
+// Binds `target` for drawing with its viewport while `source` stays bound for reading.
+void beginPass(Fbo& target, Fbo& source);
+// Binds the window's framebuffer with a `width` x `height` viewport.
+void beginWindowPass(int width, int height);
+// Sets the clear colour and clears colour and depth of the bound target.
+void clear(const glm::vec4& color);
+// Clears colour and depth with the clear colour already set (the last one anybody chose).
+void clearWithCurrentColor();
+// Leaves the clear colour for later clears without clearing now.
+void setClearColor(const glm::vec4& color);
+
+void setBlend(Blend blend);
+void setDepthTest(bool enabled);
+void setDepthWrite(bool enabled);
+// Back faces culled when on; both sides drawn when off.
+void setCulling(bool enabled);
+// Clips at the vertex stage's gl_ClipDistance[plane] when on, for a program that writes it.
+void setClipPlane(int plane, bool enabled);
+
+// Puts program `name` in use and returns it; the frame's parameters are not applied.
+Shader& useProgram(const std::string& name);
+// Puts program `name` in use and applies every "p_" parameter to it; later uniform sets win.
+Shader& applyProgram(const std::string& name, const ParamMap& params);
+// Binds `texture` as a 2D texture on unit `unit` (0 to 7) and points sampler `sampler` of `program`,
+// which must be in use, at it.
+void bindTexture(const Shader& program, const char* sampler, int unit, const Texture& texture);
+// Regenerates the mip chain of `texture` (bound on unit 0 for it).
+void generateMipmaps(const Texture& texture);
+// Sets float uniform `name` on the program in use, at the location `locationsOf` has for that name.
+void setUniformInUse(const Shader& locationsOf, const std::string& name, float value);
+
+// A full-screen pass with a bare program (no material of its own): the renderer's uniforms for the
+// current camera and stack top, then the parameters, then the quad.
+void drawFullscreenPass(Shader& program, const ParamMap& params);
+// `texture` over the bound target with program `shaderName` (see the positional form above).
+void drawOverlay(const Texture& texture, const OverlayPlacement& placement, const std::string& shaderName);
+
+// Copies colour attachment 0 of `source` pixel for pixel into the window's framebuffer (`width` x
+// `height` from the corner), then leaves the state a full-screen quad leaves: alpha-over blend function
+// with blending off, depth testing and depth writes on, the window's framebuffer bound.
+void copyToWindow(Fbo& source, int width, int height);
+
+// Draws into `scratch` (bound for drawing, cleared to `clearColor`, depth tested and written), then
+// binds `target` for drawing again with `scratch` for reading and hands `layOver` the scratch picture
+// (colour attachment 0) to lay over the target. The scratch contents are gone by the next pass that
+// writes `scratch`.
+void drawThroughScratch(Fbo& scratch, Fbo& target, const glm::vec4& clearColor,
+                        const std::function<void()>& draw,
+                        const std::function<void(const Texture& picture)>& layOver);
 
 // Asset lookups for drawing code. A name that is not loaded is a data error: fatal, naming the asset
 // kind, the name and `user` (the operation that asked), e.g. "Canvaso::drawModel: model 'x' is not loaded".

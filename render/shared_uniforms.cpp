@@ -12,18 +12,15 @@
 static constexpr size_t kMat4Bytes = 64;
 static constexpr size_t kStd140ColumnBytes = 16;
 
-SharedUniforms* SharedUniforms::current = nullptr;
 std::vector<Light*> lights;
 
 SharedUniforms::SharedUniforms() {
     createBuffers();
-    current = this;
 }
 
 SharedUniforms::~SharedUniforms() {
     glDeleteBuffers(1, &transformBuffer);
     glDeleteBuffers(1, &lightBuffer);
-    if (current == this) current = nullptr;
 }
 
 void SharedUniforms::createBuffers() {
@@ -50,6 +47,12 @@ void SharedUniforms::bindTransformBlock(const Shader& shader) {
 
 void SharedUniforms::bindLightBlock(const Shader& shader) {
     bindBlock(shader, "LightArray", kLightBindingPoint, lightBuffer, kLightBlockBytes);
+}
+
+void SharedUniforms::prepareProgram(const Shader& shader) {
+    if (shader.declaresBlock("TransformMatrices")) bindTransformBlock(shader);
+    if (shader.declaresBlock("LightArray")) bindLightBlock(shader);
+    setScreenSize(shader);
 }
 
 void SharedUniforms::setScreenSize(const Shader& shader) {

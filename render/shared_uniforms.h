@@ -18,7 +18,7 @@ public:
     static constexpr GLsizeiptr kTransformBlockBytes = 640;
     static constexpr GLsizeiptr kLightBlockBytes = 192;
 
-    // Identity matrices and both buffers; publishes this instance as `current`.
+    // Identity matrices and both buffers.
     SharedUniforms();
     // Deletes both buffers.
     ~SharedUniforms();
@@ -30,15 +30,15 @@ public:
     void bindTransformBlock(const Shader& shader);
     // The same for "LightArray" at binding point 1.
     void bindLightBlock(const Shader& shader);
+    // What a freshly built program (in use) needs from the blocks: each shared block it reports
+    // (Shader::uniformBlockNames) bound, transform block first, then the screen size.
+    void prepareProgram(const Shader& shader);
     // Sets "screen.size.x" and "screen.size.y" of the program in use to the window size in pixels.
     void setScreenSize(const Shader& shader);
     // Recomputes the matrices derived from `model` and the camera.
     void updateMatrices(const Camera& camera);
     // Rebuilds the block image and replaces the whole buffer with it; the buffer stays bound.
     void uploadTransforms(const Camera& camera);
-
-    // The renderer's instance, which shader builds bind their blocks through; null when none exists.
-    static SharedUniforms* current;
 
     glm::mat4 model{1.0f};
     glm::mat4 viewProjection{1.0f};

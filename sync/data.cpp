@@ -9,7 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 
-// The file name is built in a buffer of this size, as track file names always have been.
+// The file name is built in a buffer of this size; the timeline compiler limits track names to what
+// fits (kMaxTrackNameChars), so a longer name can only come from code, and it is refused below.
 static constexpr size_t kMaxTrackPathBytes = 260;
 
 static char* copyString(const char* text) {

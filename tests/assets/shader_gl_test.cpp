@@ -1,10 +1,10 @@
-// Shader builds in a real context: both stages from one file, "p_" uniform registration into the
-// player's map, a failing fragment stage, rebuilds and their caches, and applyParams.
+// Shader builds in a real context: both stages from one file, the "p_" names and blocks a build
+// reports to its listeners, a failing fragment stage, rebuilds and their caches, and applyParams.
 #include "asset_test_support.h"
 #include "assets/asset_map.h"
 #include "assets/shader.h"
 #include "support/gl_window.h"
-#include "sync/demo_player.h"
+#include "sync/param_names.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -25,18 +25,27 @@ std::string captured(const std::function<void()>& action) {
 
 class ShaderBuild : public ::testing::Test {
 protected:
+    // The wiring the renderer makes: each build's "p_" names become parameters of a map.
     void SetUp() override {
         testgl::window();
-        player.params.clear(); // the show's track files registered at start; only shader names count here
+        listener = addShaderBuildListener([this](const Shader& shader) {
+            ++builds;
+            registerParamNames(params, shader.paramNames);
+        });
     }
-    void TearDown() override { assets::shaders.clear(); }
+    void TearDown() override {
+        removeShaderBuildListener(listener);
+        assets::shaders.clear();
+    }
 
-    ReleasePlayer player{nullptr};
+    ParamMap params;
+    int builds = 0;
+    int listener = 0;
 };
 
 TEST_F(ShaderBuild, BothStagesBuildAndParamUniformsAreRegistered) {
     assettest::DataRoot root(assettest::fixtureRoot());
-    player.params["p_speed"] = 4.0f;
+    params["p_speed"] = 4.0f;
 
     EXPECT_TRUE(assets::shaders.load("params.glsl"));
     Shader* shader = assets::shaders.find("params");
@@ -49,11 +58,22 @@ TEST_F(ShaderBuild, BothStagesBuildAndParamUniformsAreRegistered) {
     EXPECT_EQ(shader->source.find("#version"), std::string::npos);
     EXPECT_NE(shader->source.find("// top\r\n"), std::string::npos);
 
-    EXPECT_FLOAT_EQ(player.params.at("p_speed"), 4.0f); // an existing parameter keeps its value
-    EXPECT_EQ(player.params.count("p_"), 1u);           // registered, though never uploaded
-    EXPECT_EQ(player.params.count("p_offsets[0]"), 1u); // arrays come back with their first index
-    EXPECT_EQ(player.params.count("q_speed"), 0u);
-    EXPECT_EQ(player.params.size(), 3u);
+    EXPECT_FLOAT_EQ(params.at("p_speed"), 4.0f); // an existing parameter keeps its value
+    EXPECT_EQ(params.count("p_"), 1u);           // registered, though never uploaded
+    EXPECT_EQ(params.count("p_offsets[0]"), 1u); // arrays come back with their first index
+    EXPECT_EQ(params.count("q_speed"), 0u);
+    EXPECT_EQ(params.size(), 3u);
+    EXPECT_EQ(builds, 1) << "listeners hear of each successful build once";
+    EXPECT_TRUE(shader->uniformBlockNames.empty());
+}
+
+TEST_F(ShaderBuild, ABuildReportsTheUniformBlocksItsProgramDeclares) {
+    assettest::DataRoot root(assettest::fixtureRoot());
+    Shader shader("shaders/blocks.glsl");
+    ASSERT_NE(shader.program, nullptr);
+    EXPECT_TRUE(shader.declaresBlock("TransformMatrices"));
+    EXPECT_TRUE(shader.declaresBlock("LightArray"));
+    EXPECT_FALSE(shader.declaresBlock("Missing"));
 }
 
 TEST_F(ShaderBuild, FailingFragmentStageIsReportedAndStoredWithoutProgram) {
@@ -71,6 +91,7 @@ TEST_F(ShaderBuild, FailingFragmentStageIsReportedAndStoredWithoutProgram) {
     ASSERT_NE(shader, nullptr);
     EXPECT_EQ(shader->program, nullptr);
     EXPECT_EQ(shader->uniformLocation("anything"), -1);
+    EXPECT_EQ(builds, 0) << "a failed build reports nothing";
 }
 
 TEST_F(ShaderBuild, OnlyASuccessfulRebuildEmptiesTheCaches) {
@@ -99,7 +120,7 @@ TEST_F(ShaderBuild, OnlyASuccessfulRebuildEmptiesTheCaches) {
     EXPECT_TRUE(shader.locations.empty());
     EXPECT_TRUE(shader.blockIndices.empty());
     EXPECT_NE(shader.uniformLocation("p_later"), -1);
-    EXPECT_EQ(player.params.count("p_later"), 1u);
+    EXPECT_EQ(params.count("p_later"), 1u);
 }
 
 TEST_F(ShaderBuild, ApplyParamsSetsOnlyParamUniformsTheProgramHas) {

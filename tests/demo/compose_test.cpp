@@ -25,6 +25,9 @@ struct SceneCall {
     GLint cullMode = 0;
     float clearedRed = -1.0f, clearedDepth = -1.0f;
     ParamMap* frameParams = nullptr;
+    double row = -1.0;         // the time a scene's Frame carries
+    Fbo* postTarget = nullptr; // the scratch target a scene's Frame names
+    int width = 0, height = 0; // the picture size a scene's Frame carries
 };
 
 class ComposeTest : public DemoFrameTest {
@@ -33,13 +36,14 @@ protected:
         DemoFrameTest::SetUp();
         sceneTable.clear();
         for (size_t i = 0; i < 9; ++i)
-            sceneTable.push_back(Scene{"scene" + std::to_string(i), [this, i](ParamMap&, float t, float one) {
-                                           calls.push_back(observe(i, t, one));
-                                       }});
+            sceneTable.push_back(
+                Scene{"scene" + std::to_string(i), [this, i](ParamMap& params, float t, float one) {
+                          calls.push_back(observe(i, t, one, params));
+                      }});
         params["overlay"] = -1.0f; // no card over the recorded scenes
     }
 
-    static SceneCall observe(size_t index, float t, float one) {
+    static SceneCall observe(size_t index, float t, float one, ParamMap& params) {
         SceneCall call;
         call.index = index;
         call.t = t;
@@ -54,7 +58,12 @@ protected:
         call.clearedRed = demotest::readFloatPixel(*demo::sceneFbo, 7, 5)[0];
         glReadPixels(7, 5, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &call.clearedDepth);
         demo::sceneFbo->bind(GL_FRAMEBUFFER);
-        call.frameParams = demo::frameParams;
+        call.frameParams = &params;
+        const Frame frame = makeFrame(params, t, one);
+        call.row = frame.time.row;
+        call.postTarget = frame.targets.post;
+        call.width = frame.width;
+        call.height = frame.height;
         return call;
     }
 
@@ -129,6 +138,22 @@ TEST_F(ComposeTest, SceneStartsOnTheClearedSceneTargetWithOneIdentity) {
         EXPECT_EQ(call.clearedRed, 0.0f);
         EXPECT_EQ(call.clearedDepth, 1.0f);
     }
+}
+
+// The Frame a scene builds from its arguments carries the time composition was given, the demo's
+// targets and the picture size; composing without a clock gives time zero.
+TEST_F(ComposeTest, TheScenesFrameCarriesTheFrameTimeTargetsAndSize) {
+    FrameTime time;
+    time.seconds = 3.0;
+    time.row = 51.2;
+    composeFrame(params, time);
+    composeFrame(params);
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].row, 51.2);
+    EXPECT_EQ(calls[1].row, 0.0);
+    EXPECT_EQ(calls[0].postTarget, demo::postFbo);
+    EXPECT_EQ(calls[0].width, demo::sceneFbo->width);
+    EXPECT_EQ(calls[0].height, demo::sceneFbo->height);
 }
 
 // Every pass of the chain must leave black black: a scene that draws nothing gives a black window.

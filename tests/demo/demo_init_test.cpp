@@ -9,7 +9,6 @@
 
 namespace {
 
-
 struct TextureLevel {
     GLint width = 0, height = 0, depth = 0, internalFormat = 0, minFilter = 0;
 };
@@ -89,7 +88,7 @@ protected:
 };
 
 TEST_F(DemoInitTest, FillsTheSceneTableInEffectOrder) {
-    demoInit();
+    demoInit(currentWindowSettings.width, currentWindowSettings.height);
     std::vector<std::string> names;
     for (const Scene& scene : sceneTable) {
         names.push_back(scene.name);
@@ -100,7 +99,7 @@ TEST_F(DemoInitTest, FillsTheSceneTableInEffectOrder) {
 }
 
 TEST_F(DemoInitTest, MakesWindowSizedFramebuffersAndTheLookUpTables) {
-    demoInit();
+    demoInit(currentWindowSettings.width, currentWindowSettings.height);
     EXPECT_EQ(demo::sceneFbo->width, currentWindowSettings.width);
     EXPECT_EQ(demo::sceneFbo->height, currentWindowSettings.height);
     EXPECT_EQ(demo::bloomFbo2->width, currentWindowSettings.width / 2);
@@ -121,7 +120,7 @@ TEST_F(DemoInitTest, MakesWindowSizedFramebuffersAndTheLookUpTables) {
 TEST_F(DemoInitTest, BuiltInMeshesReplaceLoadedOnesOfTheSameName) {
     assets::meshes.add(std::make_unique<TetraMesh>(), "cube");
     assets::meshes.add(std::make_unique<TetraMesh>(), "quad_bunch");
-    demoInit();
+    demoInit(currentWindowSettings.width, currentWindowSettings.height);
     ASSERT_NE(assets::meshes.find("cube"), nullptr);
     ASSERT_NE(assets::meshes.find("quad_bunch"), nullptr);
     EXPECT_NE(dynamic_cast<CubeMesh*>(assets::meshes.find("cube")), nullptr);
@@ -134,7 +133,7 @@ TEST_F(DemoInitTest, SetsTheGlobalDepthAndCullState) {
     glDisable(GL_CULL_FACE);
     glCullFace(GL_FRONT);
     glFrontFace(GL_CW);
-    demoInit();
+    demoInit(currentWindowSettings.width, currentWindowSettings.height);
     GLint depthFunc = 0, cullFace = 0, frontFace = 0;
     glGetIntegerv(GL_DEPTH_FUNC, &depthFunc);
     glGetIntegerv(GL_CULL_FACE_MODE, &cullFace);

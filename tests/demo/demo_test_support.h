@@ -57,7 +57,6 @@ protected:
     void TearDown() override {
         Canvaso::setDrawRecorder(nullptr);
         Canvaso::params = nullptr;
-        demo::frameParams = nullptr;
         sceneTable = savedTable;
     }
 

@@ -1,7 +1,9 @@
 // Overlays: "overlay" truncates to a card index (-0.5 still shows the first card, 11 and -1 show
 // nothing), "ovr_additive" adds only at exactly 1, "ovr_alpha" fades and "ovr_x"/"ovr_y" slide the
 // card. Each card is a solid colour of its own here, so the pixels tell which card was drawn.
+#include "demo/compose.h"
 #include "demo/overlays.h"
+#include "demo/show_names.h"
 
 #include "demo_test_support.h"
 
@@ -24,7 +26,7 @@ class OverlaysTest : public DemoFrameTest {
 protected:
     void SetUp() override {
         DemoFrameTest::SetUp();
-        for (size_t k = 0; k < std::size(kOverlayTextures); ++k) {
+        for (size_t k = 0; k < demo::kOverlayCardCount; ++k) {
             auto card = std::make_unique<Texture>(GL_RGBA8, 2, 2, GL_RGBA, GL_UNSIGNED_BYTE);
             std::vector<uint8_t> pixels;
             for (int i = 0; i < 4; ++i) {
@@ -34,7 +36,7 @@ protected:
             glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 2, 2, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-            assets::textures.add(std::move(card), kOverlayTextures[k]);
+            assets::textures.add(std::move(card), demo::kOverlayCards[k]);
         }
         target = std::make_unique<Fbo>(kTargetSize, kTargetSize,
                                        std::vector<FboTextureFormat>{{GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE,
@@ -44,7 +46,7 @@ protected:
 
     void TearDown() override {
         target.reset();
-        for (const char* name : kOverlayTextures) assets::textures.assetsByName.erase(name);
+        for (const char* name : demo::kOverlayCards) assets::textures.assetsByName.erase(name);
         DemoFrameTest::TearDown();
     }
 
@@ -55,7 +57,7 @@ protected:
         glClearColor(grey / 255.0f, grey / 255.0f, grey / 255.0f, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT);
         glDisable(GL_CULL_FACE);
-        drawOverlays(params);
+        drawOverlays(makeFrame(params, 0.0f, 1.0f));
         return testgl::readPixels(0, 0, kTargetSize, kTargetSize);
     }
 

@@ -1,6 +1,7 @@
 // Post-processing: the encode pass runs exactly while "p_jpeg" is not 0, the decode pass always gets
 // the encode buffer, a bright scene glows through the half-size bloom into the window, and the chain
 // leaves the state the next frame starts from.
+#include "demo/compose.h"
 #include "demo/post_process.h"
 
 #include "demo_test_support.h"
@@ -39,7 +40,7 @@ TEST_F(PostProcessTest, EncodePassRunsOnlyWhilePJpegIsNotZero) {
         params["p_jpeg"] = c.pJpeg;
         clearSceneTo(0.2f);
         fillEncodeBufferWithSentinel();
-        postProcess(params);
+        postProcess(makeFrame(params, 0.0f, 1.0f));
 
         glActiveTexture(GL_TEXTURE0);
         GLint onUnit0 = 0;
@@ -68,7 +69,7 @@ TEST_F(PostProcessTest, BrightSceneGlowsThroughTheBloomIntoTheWindow) {
     glClearBufferfv(GL_COLOR, 0, bright);
     glDisable(GL_SCISSOR_TEST);
 
-    postProcess(params);
+    postProcess(makeFrame(params, 0.0f, 1.0f));
 
     // The glow reaches past the square in the half-size buffer; far corners stay dark.
     EXPECT_GT(readFloatPixel(*demo::bloomFbo2, 320, 180)[0], 0.5f);
@@ -91,7 +92,7 @@ TEST_F(PostProcessTest, FinalPassAtPJpegZeroWritesWhatTheDecodeProgramWrites) {
     params["p_jpeg"] = 0.0f;
     params["p_time"] = 3.7f;
     clearSceneTo(0.3f);
-    postProcess(params);
+    postProcess(makeFrame(params, 0.0f, 1.0f));
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
     glReadBuffer(GL_BACK);
     std::vector<uint8_t> copied = testgl::readPixels(0, 0, 1280, 720);
@@ -124,7 +125,7 @@ TEST_F(PostProcessTest, LeavesTheWindowBoundWithDepthTestingOnAndBlendingOff) {
     glDisable(GL_DEPTH_TEST);
     glEnable(GL_BLEND);
     glViewport(3, 4, 5, 6);
-    postProcess(params);
+    postProcess(makeFrame(params, 0.0f, 1.0f));
 
     GLint framebuffer = -1, program = 0, activeUnit = 0, viewport[4] = {};
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
@@ -146,7 +147,7 @@ TEST_F(PostProcessTest, LeavesTheWindowBoundWithDepthTestingOnAndBlendingOff) {
     glDisable(GL_DEPTH_TEST);
     glEnable(GL_BLEND);
     glDepthMask(GL_FALSE);
-    postProcess(params);
+    postProcess(makeFrame(params, 0.0f, 1.0f));
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
     GLint readFramebuffer = -1;
     glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &readFramebuffer);

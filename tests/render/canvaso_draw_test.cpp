@@ -103,7 +103,6 @@ TEST_F(CanvasoTest, QuarterOverlayFillsExactlyTheTopLeftQuarter) {
     Canvaso::useMaterial("probe_mat");
     Canvaso::pushIdentity();
     Canvaso::materialDirty = false;
-    Canvaso::modelDirty = false;
     std::unique_ptr<Texture> white = makeSolidTexture(255);
     std::vector<Canvaso::DrawRecord> records;
     Canvaso::setDrawRecorder([&records](const Canvaso::DrawRecord& record) { records.push_back(record); });
@@ -123,7 +122,7 @@ TEST_F(CanvasoTest, QuarterOverlayFillsExactlyTheTopLeftQuarter) {
     expectStateLeftBehind();
 
     EXPECT_EQ(Canvaso::material, assets::materials.find("probe_mat"));
-    EXPECT_FALSE(Canvaso::materialDirty || Canvaso::modelDirty);
+    EXPECT_FALSE(Canvaso::materialDirty);
     EXPECT_EQ(Canvaso::model->size(), 1u);
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].model, "quad");
@@ -162,6 +161,77 @@ TEST_F(CanvasoTest, FullscreenQuadIsRecordedWithTheProgramInUse) {
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].model, "quad");
     EXPECT_EQ(records[0].material, "passthrough");
+}
+
+} // namespace
+
+namespace {
+
+using rendertest::CanvasoTest;
+using rendertest::kTargetSize;
+
+// The scratch pass: the content lands in the scratch target only, with depth tested and written
+// whatever came before; the lay-over then draws into the target, reading the scratch picture.
+TEST_F(CanvasoTest, DrawThroughScratchDrawsThereThenLaysThePictureOverTheTarget) {
+    auto scratch = std::make_unique<Fbo>(
+        kTargetSize, kTargetSize,
+        std::vector<FboTextureFormat>{
+            {GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, kTargetSize, kTargetSize, false},
+            {GL_DEPTH_COMPONENT24, GL_DEPTH_COMPONENT, GL_FLOAT, kTargetSize, kTargetSize, false}});
+    target->bind(GL_FRAMEBUFFER);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_DEPTH_TEST);
+    bool drew = false, laidOver = false;
+
+    Canvaso::drawThroughScratch(
+        *scratch, *target, glm::vec4(0.0f, 0.0f, 1.0f, 1.0f),
+        [&] {
+            drew = true;
+            GLint drawFramebuffer = 0;
+            GLboolean depthWrites = GL_FALSE;
+            glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawFramebuffer);
+            glGetBooleanv(GL_DEPTH_WRITEMASK, &depthWrites);
+            EXPECT_EQ(GLuint(drawFramebuffer), scratch->id);
+            EXPECT_TRUE(depthWrites);
+            EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
+        },
+        [&](const Texture& picture) {
+            laidOver = true;
+            GLint drawFramebuffer = 0, readFramebuffer = 0;
+            glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawFramebuffer);
+            glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &readFramebuffer);
+            EXPECT_EQ(GLuint(drawFramebuffer), target->id);
+            EXPECT_EQ(GLuint(readFramebuffer), scratch->id);
+            EXPECT_EQ(picture.id, scratch->texture(0)->id);
+            Canvaso::drawOverlay(picture, Canvaso::OverlayPlacement{}, "overlay");
+        });
+
+    EXPECT_TRUE(drew && laidOver);
+    target->bind(GL_READ_FRAMEBUFFER);
+    const std::vector<uint8_t> pixel = testgl::readPixels(kTargetSize / 2, kTargetSize / 2, 1, 1);
+    EXPECT_EQ(std::vector<uint8_t>(pixel.begin(), pixel.begin() + 3), (std::vector<uint8_t>{0, 0, 255}))
+        << "the scratch's clear colour, laid over the target";
+}
+
+TEST_F(CanvasoTest, BlendModesSetTheBlendSwitchAndFunction) {
+    struct Case {
+        Canvaso::Blend blend;
+        bool enabled;
+        GLint destination;
+    };
+    for (const Case& c : {Case{Canvaso::Blend::Additive, true, GL_ONE},
+                          Case{Canvaso::Blend::AlphaOver, true, GL_ONE_MINUS_SRC_ALPHA},
+                          Case{Canvaso::Blend::Off, false, GL_ONE_MINUS_SRC_ALPHA}}) {
+        Canvaso::setBlend(c.blend);
+        GLint source = 0, destination = 0;
+        glGetIntegerv(GL_BLEND_SRC_RGB, &source);
+        glGetIntegerv(GL_BLEND_DST_RGB, &destination);
+        EXPECT_EQ(bool(glIsEnabled(GL_BLEND)), c.enabled);
+        if (c.enabled) {
+            EXPECT_EQ(source, GL_SRC_ALPHA);
+            EXPECT_EQ(destination, c.destination);
+        }
+    }
 }
 
 } // namespace

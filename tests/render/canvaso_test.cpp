@@ -3,6 +3,8 @@
 // (parameters winning over material values), camera uniforms only on the first program after a change,
 // and the fatal errors for broken invariants and names that are not loaded.
 #include "assets/mesh.h"
+#include "assets/shader.h"
+#include "platform/fsys.h"
 #include "render/camera.h"
 #include "render/matrix_stack.h"
 #include "render/shared_uniforms.h"
@@ -51,13 +53,25 @@ TEST(CanvasoLifecycle, InitRegistersBuiltInMeshesAndCleanupReleasesItsState) {
     EXPECT_FALSE(tetra->layout.indexed);
     EXPECT_EQ(quad->indexCount, 6);
     EXPECT_TRUE(Canvaso::model->isEmpty());
-    EXPECT_EQ(Canvaso::sharedUniforms, SharedUniforms::current) << "shader builds bind into these buffers";
     EXPECT_EQ(Canvaso::sceneCamera->dir, glm::vec3(0, 0, -1));
     EXPECT_EQ(Canvaso::material, nullptr);
-    EXPECT_TRUE(Canvaso::materialDirty && Canvaso::modelDirty && Canvaso::cameraDirty);
+    EXPECT_TRUE(Canvaso::materialDirty && Canvaso::cameraDirty);
     EXPECT_EQ(Canvaso::params, &playerParams) << "the player's map is set before init and must survive it";
     const GLuint transformBuffer = Canvaso::sharedUniforms->transformBuffer;
     EXPECT_TRUE(glIsBuffer(transformBuffer));
+
+    // A program built while the renderer lives gets its "p_" names in the map and its blocks bound.
+    const std::string previousRoot = fsys::dataRoot;
+    fsys::dataRoot = MOK_FIXTURES_DIR "/assets/";
+    {
+        Shader params("shaders/params.glsl");
+        Shader blocks("shaders/blocks.glsl");
+        EXPECT_EQ(playerParams.count("p_speed"), 1u);
+        GLint binding = -1;
+        glGetActiveUniformBlockiv(blocks.program->id, GLuint(blocks.uniformBlockIndex("LightArray")),
+                                  GL_UNIFORM_BLOCK_BINDING, &binding);
+        EXPECT_EQ(binding, 1);
+    }
 
     testing::internal::CaptureStderr();
     Canvaso::cleanup();
@@ -67,11 +81,15 @@ TEST(CanvasoLifecycle, InitRegistersBuiltInMeshesAndCleanupReleasesItsState) {
     EXPECT_EQ(Canvaso::sceneCamera, nullptr);
     EXPECT_EQ(Canvaso::sharedUniforms, nullptr);
     EXPECT_EQ(assets::meshes.find("quad"), quad) << "the built-in meshes belong to the mesh map";
+    playerParams.clear();
+    Shader afterCleanup("shaders/params.glsl");
+    EXPECT_TRUE(playerParams.empty()) << "a renderer that is gone no longer hears of builds";
+    fsys::dataRoot = previousRoot;
     assets::meshes.clear();
     Canvaso::params = nullptr;
 }
 
-TEST_F(CanvasoTest, TransformsPostMultiplyTheTopAndMarkTheModelDirty) {
+TEST_F(CanvasoTest, TransformsPostMultiplyTheTop) {
     Canvaso::pushIdentity();
     const float angle = 0.7f;
     struct Step {
@@ -91,21 +109,15 @@ TEST_F(CanvasoTest, TransformsPostMultiplyTheTopAndMarkTheModelDirty) {
     glm::mat4 expected(1.0f);
     for (const Step& step : steps) {
         SCOPED_TRACE(step.name);
-        Canvaso::modelDirty = false;
         step.apply();
         expected = expected * step.factor;
         expectMatrixNear(Canvaso::model->top(), expected);
-        EXPECT_TRUE(Canvaso::modelDirty);
     }
 
-    Canvaso::modelDirty = false;
     Canvaso::pushMatrix();
-    EXPECT_TRUE(Canvaso::modelDirty);
     Canvaso::translate(5, 0, 0);
     expectMatrixNear(Canvaso::model->top(), expected * glm::translate(identity, glm::vec3(5, 0, 0)));
-    Canvaso::modelDirty = false;
     Canvaso::popMatrix();
-    EXPECT_TRUE(Canvaso::modelDirty);
     expectMatrixNear(Canvaso::model->top(), expected);
     EXPECT_EQ(Canvaso::model->size(), 1u);
 }
@@ -141,7 +153,6 @@ TEST_F(CanvasoTest, EveryDrawUploadsItsTopAndIsRecorded) {
 
     // The block follows the top even when the scene wrote it directly without saying so.
     Canvaso::model->top() = glm::scale(glm::mat4(1.0f), glm::vec3(2.0f));
-    Canvaso::modelDirty = false;
     Canvaso::drawMesh(assets::meshes.find("tetra"), 3, GL_LINES);
     expectMatrixNear(transformBlockMatrix(kModelOffset), glm::scale(glm::mat4(1.0f), glm::vec3(2.0f)));
 
@@ -154,7 +165,7 @@ TEST_F(CanvasoTest, EveryDrawUploadsItsTopAndIsRecorded) {
     EXPECT_EQ(records[1].model, "") << "a mesh drawn by pointer has no name";
     EXPECT_EQ(records[1].instances, 3);
     EXPECT_EQ(records[1].mode, GLenum(GL_LINES));
-    EXPECT_FALSE(Canvaso::modelDirty || Canvaso::cameraDirty || Canvaso::materialDirty);
+    EXPECT_FALSE(Canvaso::cameraDirty || Canvaso::materialDirty);
 }
 
 // A value changed behind the renderer's back survives the next draw with the same material; only a

@@ -47,9 +47,12 @@ protected:
     void SetUp() override {
         testgl::window();
         shared = std::make_unique<SharedUniforms>();
+        // As the renderer does: every program built from here on gets the blocks and screen size.
+        listener = addShaderBuildListener([this](const Shader& shader) { shared->prepareProgram(shader); });
         camera.lookAt(glm::vec3(0, 0, 5), glm::vec3(0, 0, 0));
         camera.setPerspective(60.0f, 1280.0f, 720.0f, 0.1f, 100.0f);
     }
+    void TearDown() override { removeShaderBuildListener(listener); }
 
     // Uploads the block for `model` and reads the buffer back.
     std::vector<uint8_t> upload(const glm::mat4& model) {
@@ -64,6 +67,7 @@ protected:
 
     std::unique_ptr<SharedUniforms> shared;
     Camera camera;
+    int listener = 0;
 };
 
 TEST_F(TransformBlock, CameraAtZ5WithIdentityModel) {
@@ -114,7 +118,7 @@ TEST_F(TransformBlock, ImageMatchesTheStd140LayoutGlslGives) {
     for (int i = 0; i < 7; ++i) EXPECT_EQ(offsets[i], expectedOffsets[i]) << names[i];
 }
 
-TEST_F(TransformBlock, ShaderBuildBindsBothBlocksAndTheScreenSize) {
+TEST_F(TransformBlock, PreparingABuiltProgramBindsBothBlocksAndTheScreenSize) {
     FixtureRoot root;
     Shader shader("shaders/blocks.glsl");
     ASSERT_NE(shader.program, nullptr);

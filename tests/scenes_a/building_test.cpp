@@ -11,7 +11,7 @@ using scenetest::SceneTest;
 TEST_F(SceneTest, BuildingDrawsTowerChainsAndRibbonsInOrder) {
     params["nebula_size"] = 7.0f;   // a track value the scene overrides
     params["p_neb_structs"] = 0.1f; // likewise
-    sceneBuildingEffu(params, 0.0f, 1.0f);
+    sceneBuildingEffu(frame());
     EXPECT_EQ(drawRuns(),
               (std::vector<std::string>{"building/walls x50", "nebula/nebula3 x60", "ribbon/ribbon x2"}));
     EXPECT_EQ(params["nebula_size"], 2.0f);
@@ -30,7 +30,7 @@ TEST_F(SceneTest, BuildingSegmentsStackByGapAndTurnByRotation) {
         draws.clear();
         params["tun_gap"] = c.gap;
         params["tun_rot"] = c.rotation;
-        sceneBuildingEffu(params, 0.0f, 1.0f);
+        sceneBuildingEffu(frame());
         const std::vector<scenetest::Draw> segments = drawsOf("building");
         ASSERT_EQ(segments.size(), 50u);
         for (size_t k = 0; k < segments.size(); ++k) {
@@ -46,7 +46,7 @@ TEST_F(SceneTest, BuildingSegmentsStackByGapAndTurnByRotation) {
 
 TEST_F(SceneTest, BuildingRibbonsIgnoreSpinAndSitThirtyApart) {
     params["spin"] = 1.3f;
-    sceneBuildingEffu(params, 0.0f, 1.0f);
+    sceneBuildingEffu(frame());
     const std::vector<scenetest::Draw> ribbons = drawsOf("ribbon");
     ASSERT_EQ(ribbons.size(), 2u);
     EXPECT_EQ(ribbons[0].top, glm::mat4(1.0f));

@@ -31,7 +31,7 @@ protected:
     }
 
     // Runs `scene`, counting the primitives generated from its last recorded draw to its end.
-    GLuint primitivesFromLastRecordedDraw(void (*scene)(ParamMap&, float, float)) {
+    GLuint primitivesFromLastRecordedDraw(scenetest::SceneFunction scene) {
         bool counting = false;
         Canvaso::setDrawRecorder([&](const Canvaso::DrawRecord& record) {
             draws.push_back(
@@ -40,7 +40,7 @@ protected:
             glBeginQuery(GL_PRIMITIVES_GENERATED, query);
             counting = true;
         });
-        scene(params, 0.0f, 1.0f);
+        scene(frame());
         EXPECT_TRUE(counting);
         glEndQuery(GL_PRIMITIVES_GENERATED);
         GLuint primitives = 0;
@@ -62,7 +62,7 @@ TEST_F(KasausTest, SwarmIsOneQuadBunchDrawAfterTheWholeTree) {
 }
 
 TEST_F(KasausTest, SwarmLeavesItsProgramAndSpriteBound) {
-    sceneKasaus(params, 0.0f, 1.0f);
+    sceneKasaus(frame());
     GLint program = 0, activeUnit = 0, boundTexture = 0, sampler = -1;
     glGetIntegerv(GL_CURRENT_PROGRAM, &program);
     glGetIntegerv(GL_ACTIVE_TEXTURE, &activeUnit);

@@ -23,7 +23,7 @@ protected:
 };
 
 TEST_F(LopetusTest, DrawsDonutStarsNebulaeChainAndRibbonsInOrder) {
-    sceneLopetus(params, 0.0f, 1.0f);
+    sceneLopetus(frame());
     EXPECT_EQ(drawRuns(),
               (std::vector<std::string>{"donut/gold2 x1", "/stars x1", "nebula/nebula4 x2",
                                         "nebula/nebula x60", "nebula/nebula2 x45", "ribbon/ribbon_end x3"}));
@@ -38,7 +38,7 @@ TEST_F(LopetusTest, StarsSeeTimeZeroAndTheTimeComesBackExactly) {
         SCOPED_TRACE("p_time " + std::to_string(time));
         draws.clear();
         params["p_time"] = time;
-        sceneLopetus(params, 0.0f, 1.0f);
+        sceneLopetus(frame());
         ASSERT_EQ(drawsOf("stars").size(), 1u);
         EXPECT_EQ(drawsOf("stars")[0].watched, 0.0f);
         const float restored = params["p_time"];
@@ -51,7 +51,7 @@ TEST_F(LopetusTest, ThirdRibbonRunsOneSecondBehind) {
         SCOPED_TRACE("p_time " + std::to_string(time));
         draws.clear();
         params["p_time"] = time;
-        sceneLopetus(params, 0.0f, 1.0f);
+        sceneLopetus(frame());
         const std::vector<scenetest::Draw> ribbons = drawsOf("ribbon");
         ASSERT_EQ(ribbons.size(), 3u);
         EXPECT_EQ(ribbons[0].watched, time);
@@ -73,7 +73,7 @@ TEST_F(LopetusTest, CameraDolliesOutFromTheOriginAndTotalScaleOnlyReachesTheChai
     params["camz"] = 8.0f;
     params["totalscale"] = 0.0f;
     params["p_time"] = 100.0f;
-    sceneLopetus(params, 0.0f, 1.0f);
+    sceneLopetus(frame());
     EXPECT_NEAR(Canvaso::sceneCamera->pos.x, 1.0f, 1e-5f);
     EXPECT_NEAR(Canvaso::sceneCamera->pos.y, 2.0f, 1e-5f);
     EXPECT_NEAR(Canvaso::sceneCamera->pos.z, 4.0f, 1e-5f);

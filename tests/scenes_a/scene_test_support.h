@@ -1,24 +1,16 @@
-// The four scenes "tree", "building_effu", "kasaus" and "lopetus" set up for a test suite: the real
-// data/ (their shaders, materials, meshes and the "bugs" texture, loaded by the asset maps' own
-// loaders), Canvaso on the test window, the demo framebuffers and the swarm mesh. Every test starts a
-// frame as composition does and records what each draw sent through the renderer.
+// The four scenes "tree", "building_effu", "kasaus" and "lopetus" on the shared scene fixture: every
+// test starts a frame as composition does and records what each draw sent through the renderer, with
+// the value of one watched uniform.
 #pragma once
 
-#include "assets/asset_map.h"
 #include "assets/material.h"
 #include "assets/mesh.h"
 #include "assets/shader.h"
-#include "demo/compose.h"
-#include "demo/demo_init.h"
 #include "demo/demo_state.h"
-#include "demo/scenes.h"
-#include "platform/fsys.h"
 #include "render/camera.h"
-#include "render/canvaso.h"
 #include "render/fbo.h"
 #include "render/matrix_stack.h"
-#include "support/demo_world.h"
-#include "support/gl_window.h"
+#include "support/scene_fixture.h"
 
 #include <glm/glm.hpp>
 #include <gtest/gtest.h>
@@ -38,45 +30,23 @@ struct Draw {
     float watched = 0.0f;
 };
 
-class SceneTest : public ::testing::Test {
+class SceneTest : public SceneFixture {
 protected:
     static void SetUpTestSuite() {
-        demoworld::begin();
-        ASSERT_TRUE(assets::textures.load("bugs.png"));
+        SceneFixture::SetUpTestSuite();
         for (const char* shader :
-             {"shiny", "nebula", "stars", "donitsi", "walls", "ribbon", "gold2", "kasaus"}) {
-            assets::shaders.load(std::string(shader) + ".glsl");
-            ASSERT_TRUE(assets::shaders.find(shader)->program) << shader << " does not build";
-        }
-        for (const char* material : {"shiny", "nebula", "nebula2", "nebula3", "nebula4", "donitsi", "stars",
-                                     "walls", "ribbon", "ribbon_end", "gold2"})
-            ASSERT_TRUE(assets::materials.load(std::string(material) + ".mat")) << material;
-        for (const char* mesh : {"diamond.kpl", "donut.kpl", "nebula.kpl", "ribbon.kpl", "building.obj"})
-            ASSERT_TRUE(assets::meshes.load(mesh)) << mesh;
-        makeDemoFramebuffers(testgl::window().width(), testgl::window().height());
-        prepareKasaus();
+             {"shiny", "nebula", "stars", "donitsi", "walls", "ribbon", "gold2", "kasaus"})
+            ASSERT_TRUE(assets::shaders.find(shader) && assets::shaders.find(shader)->program)
+                << shader << " does not build";
     }
 
-    static void TearDownTestSuite() { demoworld::end(); }
-
-    // A frame as composition starts it: the scene framebuffer bound and cleared, depth testing and
-    // back-face culling on, additive blending off, one identity matrix on the stack.
+    // Every draw is recorded with the watched uniform's value at that moment.
     void SetUp() override {
-        Canvaso::params = &params;
-        demo::frameParams = &params;
-        glDisable(GL_BLEND);
-        glDepthMask(GL_TRUE);
-        beginSceneFrame();
+        SceneFixture::SetUp();
         Canvaso::setDrawRecorder([this](const Canvaso::DrawRecord& record) {
             draws.push_back(
                 Draw{record.model, record.material, record.top, record.instances, watchedValue()});
         });
-    }
-
-    void TearDown() override {
-        Canvaso::setDrawRecorder(nullptr);
-        Canvaso::params = nullptr;
-        demo::frameParams = nullptr;
     }
 
     // The draws whose model (or, for the star field's mesh drawn by pointer, material) is `name`.
@@ -120,7 +90,6 @@ protected:
         return value;
     }
 
-    ParamMap params;
     std::vector<Draw> draws;
     std::string watchedUniform;
 };

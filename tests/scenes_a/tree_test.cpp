@@ -45,7 +45,7 @@ TEST_F(TreeTest, NumBranchGrowsTwoToTheNMinusTwoDiamondsOnlyFromOneToNineteen) {
         SCOPED_TRACE("num_branch " + std::to_string(c.numBranch));
         draws.clear();
         params["num_branch"] = c.numBranch;
-        sceneTree(params, 0.0f, 1.0f);
+        sceneTree(frame());
         const std::vector<scenetest::Draw> diamonds = drawsOf("diamond");
         EXPECT_EQ(diamonds.size(), c.diamonds);
         for (const scenetest::Draw& diamond : diamonds) EXPECT_EQ(diamond.material, "shiny");
@@ -56,7 +56,7 @@ TEST_F(TreeTest, TreeScaleCompoundsDownToTheDeepestDiamonds) {
     params["num_branch"] = 4.0f;
     params["spin"] = 0.3f;
     params["tree_scale"] = 0.5f;
-    sceneTree(params, 0.0f, 1.0f);
+    sceneTree(frame());
     // Depth 4: the root draws none, then 2 diamonds at scale s^2, 4 at s^3 and 8 at s^4.
     std::map<float, int> diamondsPerScale;
     for (const scenetest::Draw& diamond : drawsOf("diamond"))
@@ -66,7 +66,7 @@ TEST_F(TreeTest, TreeScaleCompoundsDownToTheDeepestDiamonds) {
     // At 0 every diamond, however deep, collapses to a point.
     draws.clear();
     params["tree_scale"] = 0.0f;
-    sceneTree(params, 0.0f, 1.0f);
+    sceneTree(frame());
     ASSERT_EQ(drawsOf("diamond").size(), 14u);
     for (const scenetest::Draw& diamond : drawsOf("diamond"))
         EXPECT_EQ(glm::mat3(diamond.top), glm::mat3(0.0f));
@@ -82,7 +82,7 @@ TEST_F(TreeTest, ChildrenSitAtTheirOffsetsAndTurns) {
         SCOPED_TRACE("branch " + std::to_string(bend));
         draws.clear();
         params["branch"] = bend;
-        sceneTree(params, 0.0f, 1.0f);
+        sceneTree(frame());
         const std::vector<scenetest::Draw> diamonds = drawsOf("diamond");
         ASSERT_EQ(diamonds.size(), 2u);
 
@@ -114,7 +114,7 @@ TEST_F(TreeTest, NebulaStarsChainAndDonutFollowInOrder) {
         SCOPED_TRACE("p_progress " + std::to_string(c.progress));
         draws.clear();
         params["p_progress"] = c.progress;
-        sceneTree(params, 0.0f, 1.0f);
+        sceneTree(frame());
         EXPECT_EQ(drawRuns(), c.runs);
         EXPECT_EQ(drawsOf("stars")[0].instances, 200);
         EXPECT_EQ(params["nebula_size"], 3.0f);
@@ -128,7 +128,7 @@ TEST_F(TreeTest, WithoutATreeTheNebulaHangsUnscaledUnderTheRoot) {
     params["tree_scale"] = 0.25f; // must not reach the nebula when no tree is drawn
     params["spin"] = 0.6f;
     params["p_time"] = 4.0f;
-    sceneTree(params, 0.0f, 1.0f);
+    sceneTree(frame());
     const std::vector<scenetest::Draw> nebula = drawsOf("nebula");
     ASSERT_FALSE(nebula.empty());
     // Layer 0: three steps of 0.65 and 2 up, all under the nebula's scale of 3, no turns.
@@ -149,7 +149,7 @@ TEST_F(TreeTest, SecondCameraStartsAtTheOriginAndRecedesWithTime) {
     };
     for (const Case& c : {Case{0.0f, 0.0f}, Case{100.0f, 0.5f}}) {
         params["p_time"] = c.time;
-        sceneTree(params, 0.0f, 1.0f);
+        sceneTree(frame());
         const glm::vec3 eye = Canvaso::sceneCamera->pos;
         EXPECT_NEAR(eye.x, 4.0f * c.k, kTolerance);
         EXPECT_NEAR(eye.y, 2.0f * c.k, kTolerance);

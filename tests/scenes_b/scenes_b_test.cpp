@@ -14,6 +14,7 @@
 #include "render/matrix_stack.h"
 #include "support/demo_world.h"
 #include "support/gl_window.h"
+#include "support/scene_fixture.h"
 #include "sync/scene.h"
 
 #include <cmath>
@@ -26,7 +27,7 @@
 
 namespace {
 
-using SceneFunction = void (*)(ParamMap& params, float t, float one);
+using scenetest::SceneFunction;
 
 // One recorded draw with the uniform the test watches, read from the program at the moment of the draw.
 struct SeenDraw {
@@ -34,21 +35,10 @@ struct SeenDraw {
     std::vector<float> watched;
 };
 
-class ScenesBTest : public ::testing::Test {
+class ScenesBTest : public scenetest::SceneFixture {
 protected:
-    static void SetUpTestSuite() {
-        demoworld::begin();
-        assets::loadAll();
-        demoInit();
-    }
-
-    static void TearDownTestSuite() {
-        sceneTable.clear();
-        demoworld::end();
-    }
-
     void SetUp() override {
-        Canvaso::params = &params;
+        SceneFixture::SetUp();
         params["camx"] = 0.0f;
         params["camy"] = 2.0f;
         params["camz"] = 10.0f;
@@ -58,8 +48,7 @@ protected:
     }
 
     void TearDown() override {
-        Canvaso::setDrawRecorder(nullptr);
-        Canvaso::params = nullptr;
+        SceneFixture::TearDown();
         EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
     }
 
@@ -79,13 +68,6 @@ protected:
         });
     }
 
-    // What the frame composition does around a scene: the cleared scene framebuffer, depth testing,
-    // back faces culled, one identity matrix on the stack.
-    void runScene(SceneFunction scene) {
-        beginSceneFrame();
-        scene(params, params["t"], 1.0f);
-    }
-
     std::vector<SeenDraw> drawsWith(const std::string& material, const std::string& model = "*") const {
         std::vector<SeenDraw> found;
         for (const SeenDraw& draw : draws)
@@ -103,7 +85,6 @@ protected:
         return logo.empty() ? glm::mat4(0.0f) : logo[0].record.top;
     }
 
-    ParamMap params;
     std::vector<SeenDraw> draws;
 };
 

@@ -98,6 +98,30 @@ track pulse
     EXPECT_FLOAT_EQ(sync_track_value(pulse, 94.0), 0.0f);
 }
 
+// Scenes and cards by name land on their index in the demo's lists; numbers still work, and a name
+// is only a value on the two tracks that pick from a list.
+TEST_F(TimelineRoundTrip, SceneAndCardNamesCompileToTheirIndices) {
+    TrackSet* tracks = compile(R"(
+track effect
+  0   tree
+  8   final
+  16  3
+track overlay
+  0   none
+  8   greets
+  16  title
+)");
+    struct Case {
+        const char* track;
+        double row;
+        float expected;
+    };
+    for (const Case& c : {Case{"effect", 0, 0.0f}, Case{"effect", 8, 8.0f}, Case{"effect", 16, 3.0f},
+                          Case{"overlay", 0, -1.0f}, Case{"overlay", 8, 10.0f}, Case{"overlay", 16, 1.0f}})
+        EXPECT_FLOAT_EQ(sync_track_value(sync_open_track(tracks, c.track), c.row), c.expected)
+            << c.track << " at " << c.row;
+}
+
 TEST_F(TimelineRoundTrip, StaleTrackFilesAreRemovedAndOthersKept) {
     fs::create_directories(dir);
     std::ofstream(dir / "trak_gone.track") << "x";
@@ -127,6 +151,10 @@ TEST(TimelineErrors, EachProblemNamesTheFileAndLine) {
         {"track a\n1: 1\n", "show.timeline:2: '1:' is not a bar:beat[:row] position"},
         {"track a\n0 abc\n", "show.timeline:2: value 'abc' is not a finite number"},
         {"track a\n0 nan\n", "show.timeline:2: value 'nan' is not a finite number"},
+        {"track a\n0 tree\n", "show.timeline:2: value 'tree' is not a finite number"},
+        {"track effect\n0 none\n", "show.timeline:2: value 'none' is not a number or a scene name (tree, "},
+        {"track overlay\n0 tre\n",
+         "show.timeline:2: value 'tre' is not a number or a card name (none, morvik, "},
         {"track a\n0 1 step extra\n", "show.timeline:2: expected 'POSITION VALUE"},
         {"track a\n0 1\n0:0 2\n", "show.timeline:3: row 0 of track 'a' is keyed twice (also on line 2)"},
         {"track a\ntrack a\n", "show.timeline:2: track 'a' is already defined on line 1"},

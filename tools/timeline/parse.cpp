@@ -2,6 +2,8 @@
 // line so one run reports them all.
 #include "timeline.h"
 
+#include "demo/show_names.h" // the scene and card names the demo numbers its "effect" and "overlay" by
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -127,6 +129,44 @@ bool parseType(const std::string& text, KeyType& type) {
     return false;
 }
 
+// The tracks whose values may be written as names, with the names in index order. "overlay" also
+// takes "none" (-1): a value of 0 would show the first card.
+struct NamedValues {
+    const char* track;
+    const char* kind;
+    const char* const* names;
+    size_t count;
+    bool hasNone;
+};
+constexpr NamedValues kNamedTracks[] = {
+    {"effect", "scene", demo::kSceneNames, demo::kSceneCount, false},
+    {"overlay", "card", demo::kOverlayCards, demo::kOverlayCardCount, true},
+};
+
+const NamedValues* namedValuesOf(const std::string& trackName) {
+    for (const NamedValues& named : kNamedTracks)
+        if (trackName == named.track) return &named;
+    return nullptr;
+}
+
+// A name of `named` becomes its index; false with `why` listing the names when it is none of them.
+bool parseNamedValue(const NamedValues& named, const std::string& text, float& value, std::string& why) {
+    if (named.hasNone && text == "none") {
+        value = -1.0f;
+        return true;
+    }
+    std::string known = named.hasNone ? "none" : "";
+    for (size_t i = 0; i < named.count; ++i) {
+        if (text == named.names[i]) {
+            value = float(i);
+            return true;
+        }
+        known += (known.empty() ? "" : ", ") + std::string(named.names[i]);
+    }
+    why = "value '" + text + "' is not a number or a " + named.kind + " name (" + known + ")";
+    return false;
+}
+
 bool isTrackName(const std::string& name) {
     return !name.empty() && std::all_of(name.begin(), name.end(), [](unsigned char c) {
         return std::isalnum(c) || c == '_' || c == '.' || c == '-';
@@ -215,8 +255,11 @@ void Parser::addKey(const std::vector<std::string>& words) {
     if (!parsePosition(words[0], row, why)) return error(line, why);
     if (!fitsRow(row)) return error(line, "position '" + words[0] + "' is outside the row range");
     key.row = int32_t(row);
-    if (!parseValue(words[1], key.value))
-        return error(line, "value '" + words[1] + "' is not a finite number");
+    if (!parseValue(words[1], key.value)) {
+        const NamedValues* named = namedValuesOf(out.tracks[size_t(trackIndex)].name);
+        if (!named) return error(line, "value '" + words[1] + "' is not a finite number");
+        if (!parseNamedValue(*named, words[1], key.value, why)) return error(line, why);
+    }
     if (words.size() == 3 && !parseType(words[2], key.type))
         return error(line, "unknown interpolation '" + words[2] + "' (use step, linear, smooth or ramp)");
     out.tracks[size_t(trackIndex)].keys.push_back(key);

@@ -1,0 +1,18 @@
+// The picture echo that "fullscreen_effu", "mahal" and "mahal_tunnel" lay over the scene: one picture
+// stamped 21 times, each copy smaller and further shifted than the one before. Choosing the program
+// and what the picture shows is the scene's job.
+#pragma once
+
+#include "sync/param_map.h"
+
+#include <functional>
+#include <string>
+
+class Texture;
+
+// Copy i (20 down to 0) is "tree_scale"^i of full size, shifted by i * ("ovr_x", "ovr_y") (read for
+// every copy), alpha 1, laid over the bound target with program `programName`, which the caller has
+// applied. The smallest copy goes first, so the full-size copy at the origin lands last and on top.
+// `beforeCopy(i)` runs before each copy, for per-copy uniforms.
+void stampEchoes(ParamMap& params, const Texture& picture, const std::string& programName,
+                 const std::function<void(int copy)>& beforeCopy = {});

@@ -1,0 +1,11 @@
+// The neon sky behind "fullscreen_effu", "mahal" and "raymarched": program "sky" on one full-screen
+// quad into the bound target. Which material (if any) is current while it draws is the scene's choice.
+#pragma once
+
+#include "demo/frame.h"
+
+#include <glm/glm.hpp>
+
+// Sets the scene camera (60 degrees, the frame's aspect, `nearPlane` to 100, from `eye` towards
+// `target`) and draws the sky with it and the frame's parameters.
+void drawSky(const Frame& frame, glm::vec3 eye, glm::vec3 target, float nearPlane);
