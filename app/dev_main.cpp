@@ -90,7 +90,7 @@ void startUp(DevRun& run, const DevOptions& options) {
     Canvaso::init(*run.window);
     run.tool = new Tool(run.window, run.player);
     assets::loadAll();
-    demoInit();
+    demoInit(run.window->width(), run.window->height());
 
     if (options.mute)
         run.transport =
@@ -133,7 +133,7 @@ void applyWindowSize(DevRun& run, int width, int height) {
     currentWindowSettings.width = width;
     currentWindowSettings.height = height;
     makeDemoFramebuffers(width, height);
-    if (SharedUniforms* shared = SharedUniforms::current) {
+    if (SharedUniforms* shared = Canvaso::sharedUniforms) {
         for (const auto& [name, shader] : assets::shaders.assetsByName) {
             if (!shader || !shader->program) continue;
             shader->use();

@@ -24,9 +24,8 @@ protected:
     static void SetUpTestSuite() {
         demoworld::begin();
         assets::loadAll();
-        demoInit();
         // The parameters do not depend on the picture's size; a small one keeps the frames cheap.
-        makeDemoFramebuffers(320, 180);
+        demoInit(320, 180);
     }
     static void TearDownTestSuite() { demoworld::end(); }
 
