@@ -14,7 +14,6 @@
 #include "platform/clock.h"
 #include "platform/file_stamp.h"
 #include "platform/fsys.h"
-#include "platform/run_program.h"
 #include "platform/song.h"
 #include "platform/window.h"
 #include "render/canvaso.h"
@@ -60,7 +59,7 @@ struct DevRun {
 };
 
 std::string timelineCompiler() {
-    const std::string directory = executableDirectory();
+    const std::string directory = fsys::executableDirectory();
     if (!directory.empty() && fsys::readFileStamp(directory + kTimelineCompilerInBuild).exists())
         return directory + kTimelineCompilerInBuild;
     return kTimelineCompilerName;

@@ -1,5 +1,5 @@
 // File layer over POSIX: stat times converted to 100-ns intervals since 1601, opendir listings,
-// stdio whole-file reads.
+// stdio whole-file reads, the executable's folder from /proc/self/exe.
 #include "platform/fsys.h"
 
 #include "app/logger.h"
@@ -96,6 +96,14 @@ void listFiles(const std::string& directory, std::vector<std::string>& names) {
         names.push_back(name);
     }
     closedir(dir);
+}
+
+std::string executableDirectory() {
+    char path[4096];
+    const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (length <= 0) return std::string();
+    const std::string full(path, size_t(length));
+    return full.substr(0, full.find_last_of('/') + 1);
 }
 
 // Non-blocking open: a pipe or device in place of a data file must be refused, not waited on.

@@ -1,5 +1,5 @@
-// File layer under the data root: whole-file reads, modification times, directory listings and path
-// pieces. It never writes files and never normalises paths.
+// File layer under the data root: whole-file reads, modification times, directory listings, path
+// pieces and the executable's own folder. It never writes files and never normalises paths.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +19,8 @@ std::string buildDataPath(const std::string& relativePath);
 std::string baseName(const std::string& path);
 std::string extension(const std::string& path);
 void listFiles(const std::string& directory, std::vector<std::string>& names);
+// The folder of the running executable, ending with '/'; empty when the system does not say.
+std::string executableDirectory();
 
 // The largest file any loader reads whole: far above every data file of the demo, and small enough
 // that a size from the file system never overflows what the loaders compute from it.

@@ -1,12 +1,15 @@
-// Child processes over posix_spawnp: no shell, no environment changes, the pipe's write end kept out
-// of the child. SIGPIPE is ignored so a child that dies shows up as a failed write, not our death.
+// Child processes over posix_spawnp: no shell, no environment changes, our pipe ends kept out of the
+// child. SIGPIPE is ignored once a child reads from us, so a child that dies shows up as a failed
+// write, not our death. Captured output is polled, so a program that hangs is killed at its limit.
 #include "platform/subprocess.h"
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -37,22 +40,44 @@ bool findProgram(const std::string& program) {
     return false;
 }
 
+static void closeBoth(int fds[2]) {
+    for (int i = 0; i < 2; ++i)
+        if (fds[i] >= 0) close(fds[i]);
+}
+
 Child::~Child() {
     finish();
 }
 
 bool Child::start(const std::vector<std::string>& argv, bool pipeInput, std::string& error,
                   const std::string& outputPath) {
-    signal(SIGPIPE, SIG_IGN);
-    int fds[2] = {-1, -1};
-    if (pipeInput && pipe2(fds, O_CLOEXEC) != 0) {
+    return spawn(argv, pipeInput, outputPath, false, error);
+}
+
+bool Child::startCapturing(const std::vector<std::string>& argv, std::string& error) {
+    return spawn(argv, false, "", true, error);
+}
+
+bool Child::spawn(const std::vector<std::string>& argv, bool pipeInput, const std::string& outputPath,
+                  bool captureOutput, std::string& error) {
+    if (argv.empty()) {
+        error = "no program to start";
+        return false;
+    }
+    if (pipeInput) signal(SIGPIPE, SIG_IGN);
+    int input[2] = {-1, -1}, output[2] = {-1, -1};
+    if ((pipeInput && pipe2(input, O_CLOEXEC) != 0) || (captureOutput && pipe2(output, O_CLOEXEC) != 0)) {
         error = std::string("cannot make a pipe: ") + strerror(errno);
+        closeBoth(input);
         return false;
     }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    if (pipeInput) posix_spawn_file_actions_adddup2(&actions, fds[0], STDIN_FILENO);
-    if (!outputPath.empty()) {
+    if (pipeInput) posix_spawn_file_actions_adddup2(&actions, input[0], STDIN_FILENO);
+    if (captureOutput) {
+        posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
+        posix_spawn_file_actions_adddup2(&actions, output[1], STDERR_FILENO);
+    } else if (!outputPath.empty()) {
         posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outputPath.c_str(),
                                          O_WRONLY | O_CREAT | O_TRUNC, 0644);
         posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
@@ -69,14 +94,18 @@ bool Child::start(const std::vector<std::string>& argv, bool pipeInput, std::str
     const int result = posix_spawnp(&child, args[0], &actions, &attributes, args.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
-    if (pipeInput) close(fds[0]);
+    // The child's ends now live only in the child.
+    if (input[0] >= 0) close(input[0]);
+    if (output[1] >= 0) close(output[1]);
     if (result != 0) {
-        if (pipeInput) close(fds[1]);
+        if (input[1] >= 0) close(input[1]);
+        if (output[0] >= 0) close(output[0]);
         error = "cannot start " + argv[0] + ": " + strerror(result);
         return false;
     }
     pid = child;
-    inputFd = pipeInput ? fds[1] : -1;
+    inputFd = input[1];
+    outputFd = output[0];
     return true;
 }
 
@@ -92,16 +121,63 @@ bool Child::write(const void* bytes, size_t size) {
     return true;
 }
 
-bool Child::finish() {
+int Child::reap() {
     if (inputFd >= 0) close(inputFd);
-    inputFd = -1;
-    if (pid < 0) return false;
+    if (outputFd >= 0) close(outputFd);
+    inputFd = outputFd = -1;
+    if (pid < 0) return -1;
     int status = 0;
     pid_t waited;
     do waited = waitpid(pid, &status, 0);
     while (waited < 0 && errno == EINTR);
     pid = -1;
-    return waited >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return waited >= 0 ? status : -1;
+}
+
+bool Child::finish() {
+    const int status = reap();
+    return status >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Appends what the pipe holds; false once the writers have closed it (or it fails).
+static bool readAvailable(int fd, std::string& output) {
+    char buffer[4096];
+    const ssize_t got = read(fd, buffer, sizeof buffer);
+    if (got > 0) output.append(buffer, size_t(got));
+    return got > 0 || (got < 0 && errno == EINTR);
+}
+
+int Child::finishWithin(double timeoutSeconds, std::string& output, bool& timedOut) {
+    using Clock = std::chrono::steady_clock;
+    timedOut = false;
+    if (inputFd >= 0) close(inputFd);
+    inputFd = -1;
+    const auto deadline = Clock::now() + std::chrono::duration<double>(timeoutSeconds);
+    bool open = outputFd >= 0;
+    while (open) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        if (left.count() <= 0) {
+            if (pid > 0) kill(-pid, SIGKILL);
+            timedOut = true;
+            break;
+        }
+        pollfd waitFor{outputFd, POLLIN, 0};
+        if (poll(&waitFor, 1, int(left.count())) > 0) open = readAvailable(outputFd, output);
+    }
+    const int status = reap();
+    return status >= 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+ProgramResult runProgram(const std::vector<std::string>& argv, double timeoutSeconds) {
+    ProgramResult result;
+    if (argv.empty()) return result;
+    Child child;
+    if (!child.startCapturing(argv, result.output)) return result;
+    result.started = true;
+    bool timedOut = false;
+    result.status = child.finishWithin(timeoutSeconds, result.output, timedOut);
+    if (timedOut) result.output += "\n(killed after " + std::to_string(int(timeoutSeconds)) + " s)";
+    return result;
 }
 
 } // namespace subprocess

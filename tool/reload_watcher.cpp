@@ -11,7 +11,7 @@
 #include "assets/shader_includes.h"
 #include "assets/texture.h"
 #include "platform/fsys.h"
-#include "platform/run_program.h"
+#include "platform/subprocess.h"
 #include "sync/data.h"
 #include "sync/demo_player.h"
 #include "tool/log_ring.h"
@@ -257,7 +257,7 @@ void ReloadWatcher::reloadTrack(const std::string& file) {
 void ReloadWatcher::compileTimeline() {
     const std::string& file = sources.timelineSource;
     std::vector<std::string> argv = {sources.timelineCompiler, file, fsys::buildDataPath("sync")};
-    ProgramResult result = runProgram(argv, kCompilerTimeoutSeconds);
+    subprocess::ProgramResult result = subprocess::runProgram(argv, kCompilerTimeoutSeconds);
     if (!result.started || result.status != 0) {
         failedWith(file, result.output.empty() ? "the timeline compiler failed" : result.output);
         return;
