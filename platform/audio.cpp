@@ -215,8 +215,10 @@ bool freeStream(StreamHandle handle) {
     auto found = std::find_if(streams.begin(), streams.end(),
                               [handle](const std::unique_ptr<Stream>& s) { return s->handle == handle; });
     if (found == streams.end()) return fail(kErrorHandle);
-    std::unique_ptr<Stream> doomed = std::move(*found);
+    // Taken out under the device lock: the callback walks `streams` and must never meet an empty
+    // slot; the stream itself is destroyed after the lock, outside the audio thread's way.
     SDL_LockAudioDevice(device);
+    std::unique_ptr<Stream> doomed = std::move(*found);
     streams.erase(found);
     SDL_UnlockAudioDevice(device);
     return succeed();
