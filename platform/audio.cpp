@@ -149,7 +149,7 @@ Error lastError() {
     return lastErrorCode;
 }
 
-StreamHandle createStream(const void* bytes, size_t size) {
+StreamHandle makeStream(const void* bytes, size_t size) {
     if (!device) return fail(kErrorInit), 0;
     auto stream = std::make_unique<Stream>();
     std::string reason;
@@ -211,7 +211,7 @@ double bytesToSeconds(StreamHandle handle, uint64_t bytes) {
     return double(bytes) / double(kBytesPerSecond);
 }
 
-bool freeStream(StreamHandle handle) {
+bool destroyStream(StreamHandle handle) {
     auto found = std::find_if(streams.begin(), streams.end(),
                               [handle](const std::unique_ptr<Stream>& s) { return s->handle == handle; });
     if (found == streams.end()) return fail(kErrorHandle);
@@ -225,7 +225,7 @@ bool freeStream(StreamHandle handle) {
 }
 
 // SDL_Quit (the window's shut-down) may already have closed the device and the audio subsystem.
-void free() {
+void quit() {
     if (!device) return;
     if (SDL_WasInit(SDL_INIT_AUDIO)) {
         SDL_CloseAudioDevice(device);

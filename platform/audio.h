@@ -4,10 +4,10 @@
 // There is no looping, volume or effects.
 //
 //   audio::init();                                  // opens the default output; false: see lastError()
-//   audio::StreamHandle s = audio::createStream(bytes, size);
+//   audio::StreamHandle s = audio::makeStream(bytes, size);
 //   audio::play(s);
 //   double t = audio::bytesToSeconds(s, audio::position(s));
-//   audio::freeStream(s); audio::free();
+//   audio::destroyStream(s); audio::quit();
 //
 // Call everything from one thread; the device callback runs on SDL's audio thread.
 #pragma once
@@ -61,7 +61,7 @@ Info info();
 Error lastError();
 
 // Decodes `size` bytes of MP3; returns 0 on failure. The bytes are not needed after this returns.
-StreamHandle createStream(const void* bytes, size_t size);
+StreamHandle makeStream(const void* bytes, size_t size);
 // Starts the stream where it stands (its beginning, the first time); playing again changes nothing.
 bool play(StreamHandle stream);
 // Stops the stream where it stands; play() goes on from there.
@@ -75,8 +75,8 @@ uint64_t position(StreamHandle stream);
 uint64_t length(StreamHandle stream);
 // Seconds of output for `bytes` of the stream's PCM; negative for an unknown stream.
 double bytesToSeconds(StreamHandle stream, uint64_t bytes);
-bool freeStream(StreamHandle stream);
-// Frees every stream and closes the device. Safe after SDL has been shut down as a whole.
-void free();
+bool destroyStream(StreamHandle stream);
+// Destroys every stream and closes the device. Safe after SDL has been shut down as a whole.
+void quit();
 
 } // namespace audio

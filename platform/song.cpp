@@ -27,13 +27,13 @@ Song::Song(const std::string& fileName, double beatsPerMinute) : file(fileName) 
     bpm = beatsPerMinute;
     rowsPerBeat = kRowsPerBeat;
     logger->print("Loading song %s", file.getPath().c_str());
-    stream = audio::createStream(file.bytes(), size_t(file.byteSize()));
+    stream = audio::makeStream(file.bytes(), size_t(file.byteSize()));
     if (!stream) logger->error("Couldn't create stream");
     latency = audio::info().latencyMs / 1000.0;
 }
 
 Song::~Song() {
-    if (stream && !audio::freeStream(stream)) logger->error("Couldn't free stream");
+    if (stream && !audio::destroyStream(stream)) logger->error("Couldn't free stream");
 }
 
 // The latency is subtracted from the byte count as a plain number, which moves it by less than one

@@ -15,7 +15,7 @@ static constexpr size_t kStd140ColumnBytes = 16;
 std::vector<Light*> lights;
 
 SharedUniforms::SharedUniforms() {
-    createBuffers();
+    makeBuffers();
 }
 
 SharedUniforms::~SharedUniforms() {
@@ -23,7 +23,7 @@ SharedUniforms::~SharedUniforms() {
     glDeleteBuffers(1, &lightBuffer);
 }
 
-void SharedUniforms::createBuffers() {
+void SharedUniforms::makeBuffers() {
     glGenBuffers(1, &transformBuffer);
     glGenBuffers(1, &lightBuffer);
     glBindBuffer(GL_UNIFORM_BUFFER, transformBuffer);

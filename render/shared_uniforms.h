@@ -51,7 +51,7 @@ public:
     uint8_t transformImage[kTransformBlockBytes] = {};
 
 private:
-    void createBuffers();
+    void makeBuffers();
     void writeTransformImage(const Camera& camera);
 };
 

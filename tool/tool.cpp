@@ -61,7 +61,7 @@ Tool::Tool(Window* window, DemoPlayer* player) : window(window), player(player) 
 }
 
 Tool::~Tool() {
-    tooldraw::releaseBuffers();
+    tooldraw::destroyBuffers();
     // No frame ever ran, so the library has no settings to save; clearing the name makes sure.
     ImGui::GetIO().IniFilename = nullptr;
     ImGui::DestroyContext();

@@ -126,7 +126,7 @@ GLuint makeFontTexture(const unsigned char* rgba, int width, int height) {
     return module.fontTexture;
 }
 
-void releaseBuffers() {
+void destroyBuffers() {
     glDeleteBuffers(1, &module.vertexBuffer);
     glDeleteVertexArrays(1, &module.vertexArray);
     module.vertexBuffer = 0;

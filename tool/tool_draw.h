@@ -37,7 +37,7 @@ void makeObjects();
 // Uploads `width` x `height` RGBA pixels as the font texture, nearest filtering; returns its name.
 GLuint makeFontTexture(const unsigned char* rgba, int width, int height);
 // Deletes the vertex buffer and the vertex array.
-void releaseBuffers();
+void destroyBuffers();
 
 // Writes `count` vertices into the ring buffer and returns the byte offset they start at.
 // One upload must be smaller than the whole buffer (52427 vertices fit, 52428 do not).

@@ -37,12 +37,12 @@ protected:
         setenv("SDL_AUDIODRIVER", "dummy", 0);
         ASSERT_TRUE(audio::init()) << "error " << audio::lastError();
     }
-    void TearDown() override { audio::free(); }
+    void TearDown() override { audio::quit(); }
 
     audio::StreamHandle open(const std::string& name) {
         std::vector<uint8_t> bytes = readBytes(kSongFixtures + name);
         EXPECT_FALSE(bytes.empty()) << name;
-        return audio::createStream(bytes.data(), bytes.size());
+        return audio::makeStream(bytes.data(), bytes.size());
     }
 };
 
@@ -62,7 +62,7 @@ TEST_F(AudioLayer, PositionIsZeroUntilPlayThenReachesTheLengthAndStaysThere) {
     EXPECT_EQ(audio::position(stream), length);
     EXPECT_TRUE(audio::play(stream)) << "playing again is allowed and changes nothing";
     EXPECT_EQ(audio::position(stream), length);
-    EXPECT_TRUE(audio::freeStream(stream));
+    EXPECT_TRUE(audio::destroyStream(stream));
 }
 
 TEST_F(AudioLayer, BytesToSecondsIs44100HzStereo16Bit) {
@@ -87,8 +87,8 @@ TEST_F(AudioLayer, UndecodableBytesAndUnknownHandlesFail) {
     EXPECT_EQ(audio::lastError(), audio::kErrorFormat);
     std::vector<uint8_t> noise(20000);
     for (size_t i = 0; i < noise.size(); ++i) noise[i] = uint8_t((i * 2654435761u) >> 13);
-    EXPECT_EQ(audio::createStream(noise.data(), noise.size()), 0u);
-    EXPECT_EQ(audio::createStream(noise.data(), 0), 0u);
+    EXPECT_EQ(audio::makeStream(noise.data(), noise.size()), 0u);
+    EXPECT_EQ(audio::makeStream(noise.data(), 0), 0u);
     std::vector<int16_t> pcm;
     std::string error;
     EXPECT_FALSE(audio::decodeMp3(nullptr, 0, pcm, error)); // an empty file has no bytes at all
@@ -99,7 +99,7 @@ TEST_F(AudioLayer, UndecodableBytesAndUnknownHandlesFail) {
     EXPECT_EQ(audio::lastError(), audio::kErrorHandle);
     EXPECT_EQ(audio::position(unknown), audio::kInvalidBytes);
     EXPECT_EQ(audio::length(unknown), audio::kInvalidBytes);
-    EXPECT_FALSE(audio::freeStream(unknown));
+    EXPECT_FALSE(audio::destroyStream(unknown));
 }
 
 TEST_F(AudioLayer, PauseHoldsThePositionAndSetPositionMovesItToAWholeFrame) {
@@ -129,9 +129,9 @@ TEST_F(AudioLayer, PauseHoldsThePositionAndSetPositionMovesItToAWholeFrame) {
 TEST_F(AudioLayer, InitTwiceFailsAndStreamsNeedInit) {
     EXPECT_FALSE(audio::init());
     EXPECT_EQ(audio::lastError(), audio::kErrorAlready);
-    audio::free();
+    audio::quit();
     std::vector<uint8_t> bytes = readBytes(kSongFixtures + "short.mp3");
-    EXPECT_EQ(audio::createStream(bytes.data(), bytes.size()), 0u);
+    EXPECT_EQ(audio::makeStream(bytes.data(), bytes.size()), 0u);
     EXPECT_EQ(audio::lastError(), audio::kErrorInit);
     EXPECT_TRUE(audio::init());
 }
@@ -182,13 +182,13 @@ TEST(AudioOutput, DiskDriverReceivesTheDecodedSongInOrder) {
     ScopedEnv file("SDL_DISKAUDIOFILE", out.string());
     ASSERT_TRUE(audio::init());
     std::vector<uint8_t> mp3 = readBytes(kSongFixtures + "short.mp3");
-    audio::StreamHandle stream = audio::createStream(mp3.data(), mp3.size());
+    audio::StreamHandle stream = audio::makeStream(mp3.data(), mp3.size());
     ASSERT_NE(stream, 0u);
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     audio::play(stream);
     ASSERT_TRUE(waitForEnd(stream, std::chrono::seconds(20)));
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    audio::free();
+    audio::quit();
 
     std::vector<int16_t> expected;
     std::string error;

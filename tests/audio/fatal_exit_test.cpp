@@ -25,7 +25,7 @@ void failWhilePlaying(int delayMs) {
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     if (!audio::init()) exit(2);
     std::vector<uint8_t> bytes = songBytes();
-    audio::StreamHandle stream = audio::createStream(bytes.data(), bytes.size());
+    audio::StreamHandle stream = audio::makeStream(bytes.data(), bytes.size());
     if (!stream || !audio::play(stream)) exit(3);
     std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
     logger->error("Mesh version %d is invalid!", 7);
@@ -45,7 +45,7 @@ TEST(FatalExit, HooksLeaveNoAudioCallbackRunning) {
         setenv("SDL_AUDIODRIVER", "dummy", 0);
         if (!audio::init()) exit(2);
         std::vector<uint8_t> bytes = songBytes();
-        audio::StreamHandle stream = audio::createStream(bytes.data(), bytes.size());
+        audio::StreamHandle stream = audio::makeStream(bytes.data(), bytes.size());
         if (!stream || !audio::play(stream)) exit(3);
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         runFatalExitHooks();

@@ -23,7 +23,7 @@ protected:
         fsys::dataRoot = MOK_FIXTURES_DIR "/song/";
     }
     void TearDown() override {
-        audio::free();
+        audio::quit();
         fsys::dataRoot = savedRoot;
     }
     std::string savedRoot;

@@ -61,7 +61,7 @@ protected:
     void TearDown() override {
         delete player;
         delete song;
-        audio::free();
+        audio::quit();
         fsys::dataRoot = savedRoot;
         fs::current_path(savedCwd);
         fs::remove_all(scratch);
