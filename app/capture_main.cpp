@@ -11,6 +11,7 @@
 #include "app/logger.h"
 #include "demo/frame.h"
 #include "demo/frame_readback.h"
+#include "render/readback.h"
 #include "platform/clock.h"
 #include "platform/fsys.h"
 #include "platform/interrupt.h"
@@ -59,7 +60,7 @@ static int64_t renderRange(DemoPlayer& player, const CaptureOptions& options, Fr
         }
         CapturedFrame frame;
         frame.songFrame = songFrame;
-        readFramePixels(options.width, options.height, frame.rgb);
+        Canvaso::readWindowPixels(options.width, options.height, frame.rgb);
         if (!writer.push(std::move(frame))) break;
         ++done;
         progress.update(done);

@@ -14,6 +14,7 @@
 #include "app/logger.h"
 #include "demo/frame.h"
 #include "demo/frame_readback.h"
+#include "render/readback.h"
 #include "platform/fsys.h"
 #include "sync/fixed_step_clock.h"
 
@@ -105,7 +106,7 @@ static double timeCapturedFrames(DemoPlayer& player, const Options& options, int
         CapturedFrame captured;
         captured.songFrame = clock.nextFrame();
         renderFrame(player, clock.sample());
-        readFramePixels(options.width, options.height, captured.rgb);
+        Canvaso::readWindowPixels(options.width, options.height, captured.rgb);
         if (!writer.push(std::move(captured))) break;
     }
     const bool written = writer.finish();

@@ -34,6 +34,7 @@
 #include "platform/window.h"
 #include "render/canvaso.h"
 #include "render/fbo.h"
+#include "render/readback.h"
 #include "sync/data.h"
 #include "sync/demo_player.h"
 #include "sync/scene.h"
@@ -261,19 +262,11 @@ public:
     Window* window = nullptr;
 };
 
-// Infinite and NaN channel values in the float colour targets of the demo as the last frame left them.
+// Texels with an infinite or NaN channel in the float colour targets of the demo as the last frame
+// left them.
 static long countNonFinitePixels() {
     long count = 0;
-    std::vector<float> values;
-    for (Fbo* fbo : {demo::sceneFbo, demo::bloomFbo1, demo::bloomFbo2}) {
-        Texture* colour = fbo->texture(0);
-        values.assign(size_t(fbo->width) * size_t(fbo->height) * 3, 0.0f);
-        glBindTexture(GL_TEXTURE_2D, colour->id);
-        glPixelStorei(GL_PACK_ALIGNMENT, 4);
-        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGB, GL_FLOAT, values.data());
-        for (float value : values)
-            if (!std::isfinite(value)) ++count;
-    }
+    for (Fbo* fbo : {demo::sceneFbo, demo::bloomFbo1, demo::bloomFbo2}) count += long(Canvaso::countNonFiniteTexels(*fbo));
     return count;
 }
 
@@ -339,11 +332,8 @@ static void dumpFramePicture(ParamMap& params, const std::function<void()>& befo
     composeFrame(params);
     glFinish();
     const int width = Window::instance->width(), height = Window::instance->height();
-    std::vector<unsigned char> rgb(size_t(width) * size_t(height) * 3);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-    glReadBuffer(GL_BACK);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+    std::vector<uint8_t> rgb;
+    Canvaso::readWindowPixels(width, height, rgb);
     const std::string path = directory + "/" + name + ".ppm";
     FILE* file = fopen(path.c_str(), "wb");
     if (!file) {
@@ -351,8 +341,7 @@ static void dumpFramePicture(ParamMap& params, const std::function<void()>& befo
         return;
     }
     fprintf(file, "P6\n%d %d\n255\n", width, height);
-    for (int row = height - 1; row >= 0; --row)
-        fwrite(&rgb[size_t(row) * width * 3], 1, size_t(width) * 3, file);
+    fwrite(rgb.data(), 1, rgb.size(), file);
     fclose(file);
 }
 

@@ -111,7 +111,7 @@ int main(int argc, char** argv) {
     clock.lap("materials");
     assets::meshes.loadAssets();
     clock.lap("meshes");
-    demoInit();
+    demoInit(currentWindowSettings.width, currentWindowSettings.height);
     clock.lap("demo_setup");
     renderFrame(*player, frameTimeAt(0.0, kSongBpm, song->rowsPerBeat));
     window->swap();

@@ -1,6 +1,7 @@
 // What capture reads back from the GPU: the window's picture top row first, and the scan for
 // non-finite values in a float target like the scene framebuffer (R11F_G11F_B10F).
 #include "demo/frame_readback.h"
+#include "render/readback.h"
 #include "render/fbo.h"
 #include "support/gl_window.h"
 
@@ -22,7 +23,7 @@ TEST(FrameReadback, PictureComesTopRowFirstAsRgb) {
     glDisable(GL_SCISSOR_TEST);
 
     std::vector<uint8_t> rgb;
-    readFramePixels(window.width(), window.height(), rgb);
+    Canvaso::readWindowPixels(window.width(), window.height(), rgb);
     ASSERT_EQ(rgb.size(), size_t(window.width()) * size_t(window.height()) * 3);
     EXPECT_EQ(rgb[0], 255);
     EXPECT_EQ(rgb[2], 0);
@@ -38,7 +39,7 @@ TEST(FrameReadback, NonFiniteTexelsOfAFloatTargetAreCounted) {
              {GL_DEPTH_COMPONENT24, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, 8, 4, false}});
     const float finite[4] = {0.5f, 60000.0f, 0.0f, 1.0f};
     glClearBufferfv(GL_COLOR, 0, finite);
-    EXPECT_EQ(countNonFiniteTexels(fbo), 0);
+    EXPECT_EQ(Canvaso::countNonFiniteTexels(fbo), 0);
 
     glEnable(GL_SCISSOR_TEST);
     glScissor(1, 1, 2, 1);
@@ -48,6 +49,6 @@ TEST(FrameReadback, NonFiniteTexelsOfAFloatTargetAreCounted) {
     const float inf[4] = {0.0f, 0.0f, std::numeric_limits<float>::infinity(), 1.0f};
     glClearBufferfv(GL_COLOR, 0, inf);
     glDisable(GL_SCISSOR_TEST);
-    EXPECT_EQ(countNonFiniteTexels(fbo), 3);
+    EXPECT_EQ(Canvaso::countNonFiniteTexels(fbo), 3);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
