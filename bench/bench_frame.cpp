@@ -4,7 +4,7 @@
 //
 //   bench_frame [--frames N]                 empty scene + the first card, 1280x720 and 1920x1080,
 //                                            "p_jpeg" 0 and -1
-//   bench_frame --scene N|all [--size WxH]   scene N (or every scene) of the scene table, with the
+//   bench_frame --scene N|NAME|all [--size WxH]  scene N or NAME (or every scene) of the table, with the
 //                                            parameters the committed timeline gives a little way into
 //                                            the scene's first stretch; 1280x720 unless --size
 //   --passes                                 also the median time per program of the frame (the
@@ -30,6 +30,7 @@
 #include "demo/compose.h"
 #include "demo/demo_init.h"
 #include "demo/demo_state.h"
+#include "demo/show_names.h"
 #include "platform/fsys.h"
 #include "platform/window.h"
 #include "render/canvaso.h"
@@ -128,6 +129,13 @@ private:
     std::vector<std::string> order;
 };
 
+// A scene given by its name in the scene table or by its number.
+static int sceneNumber(const char* text) {
+    for (size_t i = 0; i < demo::kSceneCount; ++i)
+        if (!strcmp(text, demo::kSceneNames[i])) return int(i);
+    return atoi(text);
+}
+
 // The yardstick the passes are measured against: a plain copy drawn as the chain draws its passes
 // (the full-screen quad, blending on), into the post target at full size, the first bloom target at
 // half size and the window. Timed after every frame, so it shares the frame's machine load.
@@ -196,7 +204,7 @@ static void timeCopyReferences(GLuint program, std::map<std::string, std::vector
 static void usage() {
     fprintf(
         stderr,
-        "usage: bench_frame [--frames N] [--scene N|all] [--size WxH] [--passes] [--summary] [--dump DIR]\n");
+        "usage: bench_frame [--frames N] [--scene N|NAME|all] [--size WxH] [--passes] [--summary] [--dump DIR]\n");
     exit(2);
 }
 
@@ -211,7 +219,7 @@ static Options parseOptions(int argc, char** argv) {
             if (!strcmp(argv[i], "all"))
                 options.allScenes = true;
             else
-                options.scene = atoi(argv[i]);
+                options.scene = sceneNumber(argv[i]);
         } else if (!strcmp(argv[i], "--passes")) {
             options.passes = true;
         } else if (!strcmp(argv[i], "--dump") && hasValue) {
