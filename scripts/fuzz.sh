@@ -14,6 +14,7 @@ shift
 targets=("$@")
 [[ ${#targets[@]} -gt 0 ]] || targets=("${all_targets[@]}")
 
+bash scripts/install-deps.sh --fuzz
 build_dir=${MOKVART_FUZZ_BUILD_DIR:-build-fuzz}
 CC=clang-14 CXX=clang++-14 cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMOKVART_FUZZ=ON \
     -DMOKVART_TESTS=OFF >/dev/null

@@ -1,18 +1,25 @@
 #!/usr/bin/env bash
 # Installs the Debian packages MOKVART needs to build, run and test.
-# With --content it also installs what the content tools in tools/ use (lame, Python imaging).
+# With --content it also installs what the content tools in tools/ use (Python imaging, OBJ reader);
+# with --fuzz or --sanitize what the checked builds use (clang 14 with libFuzzer and the sanitizers).
 set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config
   libsdl2-dev libepoxy-dev libglm-dev libsoil-dev libimgui-dev libmpg123-dev libgtk-3-dev
-  googletest libgtest-dev
+  googletest libgtest-dev lame
   xvfb xauth xdotool x11-utils x11-apps imagemagick
   mesa-utils libgl1-mesa-dri
   fonts-dejavu-core
 )
 content=(lame python3 python3-numpy python3-pil libtinyobjloader-dev)
-[[ "${1:-}" == "--content" ]] && packages+=("${content[@]}")
+checked=(clang-14 libclang-rt-14-dev llvm-14)
+for group in "$@"; do
+  case "$group" in
+  --content) packages+=("${content[@]}") ;;
+  --fuzz | --sanitize) packages+=("${checked[@]}") ;;
+  esac
+done
 
 missing=()
 for p in "${packages[@]}"; do

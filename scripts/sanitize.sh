@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Builds everything with AddressSanitizer (leak checking on) and UndefinedBehaviorSanitizer into
+# build-asan/ (or $MOKVART_SANITIZE_BUILD_DIR) and runs the whole test suite there under a virtual X
+# server, plus the "sanitize" runs (a minute of the show). Every process writes its sanitizer reports
+# to <build>/sanitizer-reports; the suite fails when a test fails or when any report was written, so
+# a report is seen even where a test would have accepted the exit status. Extra arguments go to ctest.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh --sanitize
+
+build_dir=${MOKVART_SANITIZE_BUILD_DIR:-build-asan}
+# -O1 keeps the build and the runs quick and the stacks readable; NDEBUG as in the shipped build.
+flags="-O1 -g -DNDEBUG"
+cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMOKVART_SANITIZE=ON \
+    -DCMAKE_C_FLAGS_RELWITHDEBINFO="$flags" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$flags" >/dev/null
+cmake --build "$build_dir" -j "$(nproc)"
+
+reports="$(realpath "$build_dir")/sanitizer-reports"
+rm -rf "$reports"
+mkdir -p "$reports"
+# The default fast unwinder: the slow one deadlocks while Mesa's JIT compiles shaders.
+export ASAN_OPTIONS="log_path=$reports/report:detect_leaks=1:check_initialization_order=1"
+export LSAN_OPTIONS="suppressions=$PWD/tests/sanitize/lsan.supp:print_suppressions=0"
+export UBSAN_OPTIONS="log_path=$reports/report:print_stacktrace=1:halt_on_error=1"
+export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
+
+status=0
+xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" \
+    ctest --test-dir "$build_dir" --output-on-failure -j 2 "$@" || status=$?
+
+if compgen -G "$reports/report.*" >/dev/null; then
+    for report in "$reports"/report.*; do
+        echo "=== $report" >&2
+        cat "$report" >&2
+    done
+    echo "FAIL: the sanitizers reported the errors above (kept in $reports)" >&2
+    status=1
+fi
+exit "$status"
