@@ -1,17 +1,24 @@
 // Logger: formatting, console colours as ANSI sequences on a terminal, and the fatal path.
 #include "app/logger.h"
 
+#include "platform/fatal_exit.h"
 #include "platform/message_box.h"
 
 #include <cstdarg>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <unistd.h>
 
 static constexpr size_t kMessageBufferBytes = 8000;
 
 LogSink* logger = nullptr;
+
+// Set only by test processes that must outlive a fatal error.
+static void (*fatalErrorHandler)(const char* message) = nullptr;
+
+void setFatalErrorHandlerForTests(void (*handler)(const char* message)) {
+    fatalErrorHandler = handler;
+}
 
 void installLogger(LogSink* sink) {
     if (logger && logger != sink) delete logger;
@@ -24,14 +31,20 @@ static void formatMessage(char (&buffer)[kMessageBufferBytes], const char* forma
     vsnprintf(buffer, sizeof buffer, format, args);
 }
 
-static void writeText(const char* text) { fputs(text, stderr); }
+static void writeText(const char* text) {
+    fputs(text, stderr);
+}
 
 static const char* ansiFor(int32_t attribute) {
     switch (attribute) {
-    case LogSink::kDarkGrey: return "\033[90m";
-    case LogSink::kBrightRed: return "\033[91m";
-    case LogSink::kBrightYellow: return "\033[93m";
-    default: return "\033[0m";
+    case LogSink::kDarkGrey:
+        return "\033[90m";
+    case LogSink::kBrightRed:
+        return "\033[91m";
+    case LogSink::kBrightYellow:
+        return "\033[93m";
+    default:
+        return "\033[0m";
     }
 }
 
@@ -73,7 +86,18 @@ void LogSink::warning(const char* format, ...) {
     setAttribute(defaultAttribute);
 }
 
+// Threads of our own (the audio output) are stopped before the box: the show is over, and nothing may
+// still run when the process ends.
 void LogSink::error(const char* format, ...) {
+    if (fatalErrorHandler) {
+        char message[kMessageBufferBytes];
+        va_list args;
+        va_start(args, format);
+        formatMessage(message, format, args);
+        va_end(args);
+        fatalErrorHandler(message);
+    }
+    enterFatalPath();
     char buffer[kMessageBufferBytes];
     va_list args;
     va_start(args, format);
@@ -83,8 +107,9 @@ void LogSink::error(const char* format, ...) {
     writeText("ERROR: ");
     writeText(buffer);
     fflush(stderr);
+    runFatalExitHooks();
     showFatalBox(buffer);
     // Leave the viewer's terminal in its own colours once the process is gone.
     if (console == Console::Terminal) writeText("\033[0m");
-    exit(1);
+    endAfterFatalError();
 }

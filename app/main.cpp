@@ -42,7 +42,10 @@ static int runDemo() {
 
     LaunchSettings launch = runLauncher(kLauncherName);
     WindowSettings windowSettings{launch.width, launch.height, launch.fullscreen, launch.vsync, launch.title};
-    if (!launch.run) return 0;
+    if (!launch.run) {
+        audio::free(); // the output thread must not outlive the static objects it reads
+        return 0;
+    }
 
     Window* window = new Window(windowSettings);
     glClearColor(0, 0, 0, 1);

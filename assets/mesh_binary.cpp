@@ -3,8 +3,8 @@
 #include "assets/mesh_binary.h"
 
 #include "app/logger.h"
+#include "platform/fsys.h"
 
-#include <cstdio>
 #include <cstring>
 
 static constexpr int32_t kMeshFileVersion = 1;
@@ -34,15 +34,12 @@ private:
 };
 
 static std::vector<uint8_t> readWholeFile(const std::string& fullPath) {
-    FILE* file = fopen(fullPath.c_str(), "rb");
-    if (!file) logger->error("Couldn't load mesh binary from '%s'!", fullPath.c_str());
     std::vector<uint8_t> bytes;
-    uint8_t chunk[64 * 1024];
-    size_t got = 0;
-    while ((got = fread(chunk, 1, sizeof chunk, file)) > 0) bytes.insert(bytes.end(), chunk, chunk + got);
-    bool failed = ferror(file) != 0;
-    fclose(file);
-    if (failed) logger->error("Couldn't load mesh binary from '%s'!", fullPath.c_str());
+    int64_t size = 0;
+    fsys::ReadResult result = fsys::readWholeFile(fullPath, bytes, size);
+    if (result == fsys::ReadResult::CannotOpen || result == fsys::ReadResult::NotRegularFile)
+        logger->error("Couldn't load mesh binary from '%s'!", fullPath.c_str());
+    if (result != fsys::ReadResult::Ok) fsys::failRead(result, fullPath, size);
     return bytes;
 }
 
@@ -52,6 +49,53 @@ static std::vector<uint8_t> readWholeFile(const std::string& fullPath) {
                                        size_t remaining) {
     logger->error("Mesh binary '%s' ends early: %s needs %llu bytes, only %llu are left", fullPath.c_str(),
                   what, static_cast<unsigned long long>(needed), static_cast<unsigned long long>(remaining));
+}
+
+// Bytes of one component of the types a vertex attribute may have; 0 for anything else.
+static uint64_t componentBytes(uint32_t type) {
+    switch (type) {
+    case GL_BYTE:
+    case GL_UNSIGNED_BYTE:
+        return 1;
+    case GL_SHORT:
+    case GL_UNSIGNED_SHORT:
+    case GL_HALF_FLOAT:
+        return 2;
+    case GL_INT:
+    case GL_UNSIGNED_INT:
+    case GL_FLOAT:
+    case GL_FIXED:
+        return 4;
+    case GL_DOUBLE:
+        return 8;
+    default:
+        return 0;
+    }
+}
+
+// The layout goes to glVertexAttribPointer as it stands, so every enabled attribute must lie inside
+// one vertex record and every vertex it reads inside the vertex buffer (vertexCount records).
+static void checkLayout(const std::string& fullPath, const VertexLayout& layout, uint32_t vertexCount) {
+    for (int i = 0; i < 4; ++i) {
+        if (!layout.enabled[i]) continue;
+        const AttributeFormat& a = layout.attributes[i];
+        const uint64_t size = componentBytes(a.type);
+        if (a.components < 1 || a.components > 4 || size == 0)
+            logger->error("Mesh binary '%s': attribute %d has %d components of type 0x%x", fullPath.c_str(),
+                          i, a.components, a.type);
+        const uint64_t bytes = size * uint64_t(a.components);
+        const uint64_t stride = a.stride == 0 ? bytes : uint64_t(a.stride);
+        const bool insideRecord = a.stride >= 0 && uint64_t(a.offset) + bytes <= sizeof(Vertex);
+        const bool insideBuffer =
+            vertexCount == 0 || uint64_t(a.offset) + (uint64_t(vertexCount) - 1) * stride + bytes <=
+                                    uint64_t(vertexCount) * sizeof(Vertex);
+        if (!insideRecord || !insideBuffer)
+            logger->error(
+                "Mesh binary '%s': attribute %d (%llu bytes at offset %u, stride %d) reads outside its "
+                "%u vertices of %u bytes",
+                fullPath.c_str(), i, static_cast<unsigned long long>(bytes), a.offset, a.stride, vertexCount,
+                unsigned(sizeof(Vertex)));
+    }
 }
 
 MeshFileData readMeshBinary(const std::string& fullPath) {
@@ -73,6 +117,7 @@ MeshFileData readMeshBinary(const std::string& fullPath) {
     uint64_t vertexBytes = uint64_t(vertexCount) * sizeof(Vertex);
     if (vertexBytes > reader.remaining())
         failTruncated(fullPath, "the vertex data", vertexBytes, reader.remaining());
+    checkLayout(fullPath, data.layout, vertexCount);
     data.vertices.resize(vertexCount);
     reader.take(data.vertices.data(), vertexBytes);
 
@@ -87,8 +132,8 @@ MeshFileData readMeshBinary(const std::string& fullPath) {
         // An index past the vertices would make the GPU read outside the vertex buffer.
         for (int32_t i = 0; i < data.indexCount; ++i)
             if (data.indices[size_t(i)] >= vertexCount)
-                logger->error("Mesh binary '%s': index %u at position %d is outside its %u vertices", fullPath.c_str(),
-                              data.indices[size_t(i)], i, vertexCount);
+                logger->error("Mesh binary '%s': index %u at position %d is outside its %u vertices",
+                              fullPath.c_str(), data.indices[size_t(i)], i, vertexCount);
     }
     return data;
 }

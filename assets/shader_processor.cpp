@@ -60,10 +60,17 @@ void ShaderProcessor::expandInChain(const std::string& path, std::string& out,
         logger->error("Couldn't parse remove file name from shader path '%s'", path.c_str());
     std::string directory = path.substr(0, lastSeparator + 1);
 
-    std::ifstream file(fullPath);
-    if (!file) logger->error("Couldn't open shader file '%s' for reading.", path.c_str());
+    // A directory opens as a stream that reads nothing; it must not expand to nothing in silence.
+    std::error_code notFile;
+    std::ifstream file;
+    if (std::filesystem::is_regular_file(fullPath, notFile)) file.open(fullPath);
+    if (!file.is_open()) {
+        if (chain.empty()) logger->error("Couldn't open shader file '%s' for reading.", path.c_str());
+        logger->error("Couldn't open shader file '%s' for reading (included from '%s' at line %d).",
+                      path.c_str(), chain.back().path.c_str(), chain.back().line);
+    }
 
-    IncludedFile current{fileIdentity(fullPath), path};
+    IncludedFile current{fileIdentity(fullPath), path, 0};
     for (size_t i = 0; i < chain.size(); ++i) {
         if (chain[i].identity != current.identity) continue;
         std::string cycle;
@@ -86,6 +93,7 @@ void ShaderProcessor::expandInChain(const std::string& path, std::string& out,
         std::string name = includeName(line);
         if (name.empty())
             logger->error("Couldn't parse #include in shader '%s' at line %d", path.c_str(), lineNumber);
+        chain.back().line = lineNumber;
         expandInChain(directory + name, out, chain);
     }
     chain.pop_back();

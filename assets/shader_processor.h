@@ -18,6 +18,7 @@ private:
     struct IncludedFile {
         std::string identity; // the file's canonical path, the same however an include spells it
         std::string path;     // as the including file named it, for messages
+        int line;             // the line being expanded, for messages about the file it includes
     };
     // `chain` holds the files being expanded, outermost first, so a cycle can be named in full.
     void expandInChain(const std::string& path, std::string& out, std::vector<IncludedFile>& chain);

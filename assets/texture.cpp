@@ -1,16 +1,20 @@
-// Texture construction: whole-file read, SOIL decode with a channel count chosen by the internal
+// Texture construction: whole-file read, decode with a channel count chosen by the internal
 // format, optional vertical flip or 3D repack, upload. Also the texture map's load with its
 // modification-time rule. Nothing here re-uploads or resizes a texture.
 #include "assets/texture.h"
 
 #include "app/logger.h"
 #include "assets/asset_map.h"
+#include "assets/image_decoder.h"
 #include "platform/fsys.h"
 
-#include <SOIL/SOIL.h>
 #include <algorithm>
 #include <memory>
 #include <vector>
+
+// Channel counts the decoder is asked for (SOIL's names kept: they are the words of the log lines).
+static constexpr int SOIL_LOAD_RGB = 3;
+static constexpr int SOIL_LOAD_RGBA = 4;
 
 // What the decoder is asked for and what the upload declares, by internal format.
 struct PixelFormat {
@@ -35,16 +39,17 @@ static PixelFormat pixelFormatFor(GLenum internalFormat) {
 // One image file decoded into tightly packed rows, first decoded row first.
 class DecodedImage {
 public:
-    DecodedImage(const std::string& path, const std::string& name, GLenum internalFormat) {
+    DecodedImage(const std::string& path, const std::string& name, GLenum internalFormat)
+        : format(pixelFormatFor(internalFormat)) {
         fsys::DataFile file(path);
-        format = pixelFormatFor(internalFormat);
-        pixels = SOIL_load_image_from_memory(file.bytes(), file.byteSize(), &width, &height, &decodedChannels,
-                                             format.channels);
+        decoded = std::make_unique<DecodedPixels>(file.bytes(), file.byteSize(), format.channels);
+        pixels = decoded->pixels;
+        width = decoded->width;
+        height = decoded->height;
         if (!pixels) logger->error("SOIL: Couldn't load image %s", path.c_str());
         logger->debug("SOIL: %d,0x%x, %s = %s %dx%d", format.channels, format.uploadFormat, name.c_str(),
                       path.c_str(), width, height);
     }
-    ~DecodedImage() { SOIL_free_image_data(pixels); }
     DecodedImage(const DecodedImage&) = delete;
     DecodedImage& operator=(const DecodedImage&) = delete;
 
@@ -58,10 +63,10 @@ public:
     }
 
     PixelFormat format{SOIL_LOAD_RGB, GL_RGB};
+    std::unique_ptr<DecodedPixels> decoded;
     unsigned char* pixels = nullptr;
     int width = 0;
     int height = 0;
-    int decodedChannels = 0;
 };
 
 // Rows are tightly packed, so a row whose length is not a multiple of four (three channels) must not

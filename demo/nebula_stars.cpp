@@ -6,12 +6,18 @@
 
 #include "assets/shader.h"
 #include "render/canvaso.h"
+#include "sync/param_caps.h"
 
 #include <cstdint>
 #include <epoxy/gl.h>
 #include <glm/glm.hpp>
 
 static constexpr int kChainClouds = 15;
+// One instanced draw of this many quads takes about a second on the software renderer; the show
+// asks for at most 6000 stars.
+static constexpr int32_t kMaxStarCount = 100000;
+// One draw per layer, each adding light over much of the frame; the show draws at most 60 layers.
+static constexpr int32_t kMaxNebulaLayers = 240;
 
 // Additive light without depth writes: every star and cloud layer adds to what is behind it.
 static void enableAdditiveLight() {
@@ -22,7 +28,7 @@ static void enableAdditiveLight() {
 
 void drawStars(ParamMap& params) {
     enableAdditiveLight();
-    const int count = truncateParam(params["star_count"]);
+    const int count = cappedCount("star_count", params["star_count"], kMaxStarCount);
     Canvaso::useMaterial("stars");
     // No per-star data on this side: the program places instance k from k and the "p_" parameters.
     if (count > 0) Canvaso::drawMesh(&Canvaso::loadedMesh("quad", "drawStars"), count, GL_TRIANGLES);
@@ -37,7 +43,7 @@ void drawNebula(ParamMap& params) {
     Canvaso::scale(glm::vec3(3.0f));
 
     // "nebula_size" is read again for every layer and compared as a float: 2.5 gives three layers.
-    for (int64_t i = 0; float(i) < params["nebula_size"]; ++i) {
+    for (int64_t i = 0; float(i) < cappedLimit("nebula_size", params["nebula_size"], kMaxNebulaLayers); ++i) {
         // The turns stay on the top, so each layer starts where the last ended and they grow with i.
         for (int64_t k = 1; k <= 3; ++k) {
             Canvaso::translate(0.65f, 0.65f, 0.65f);

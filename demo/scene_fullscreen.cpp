@@ -12,6 +12,7 @@
 #include "platform/window.h"
 #include "render/canvaso.h"
 #include "render/fbo.h"
+#include "sync/param_caps.h"
 
 #include <cmath>
 #include <epoxy/gl.h>
@@ -20,6 +21,9 @@
 static constexpr double kPi = 3.14159265358979323846;
 static constexpr int kPillarCount = 4;
 static constexpr int kEchoCopies = 21;
+// Each donut is half the size of the one before, so past a few dozen they are far below a pixel;
+// the show chains at most 7.
+static constexpr int32_t kMaxDonutChain = 64;
 
 static void drawSky(ParamMap& params) {
     Canvaso::useMaterial("sky");
@@ -59,7 +63,7 @@ static void drawDonutChain(ParamMap& params) {
     Canvaso::drawModel("donut");
 
     Shader& donitsi = Canvaso::loadedShader(Canvaso::material->shaderName, "sceneFullscreenEffu");
-    int count = truncateParam(params["num_branch"]);
+    int count = cappedCount("num_branch", params["num_branch"], kMaxDonutChain);
     if (count < 0) count = 0;
     for (int i = 0; i < count; ++i) {
         Canvaso::scale(glm::vec3(0.5f, 0.5f, 0.5f));

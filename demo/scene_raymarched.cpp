@@ -12,6 +12,7 @@
 #include "platform/window.h"
 #include "render/canvaso.h"
 #include "render/fbo.h"
+#include "sync/param_caps.h"
 
 #include <epoxy/gl.h>
 #include <glm/glm.hpp>
@@ -19,6 +20,8 @@
 static constexpr float kHalfTurn = 3.14159265358979323846f;
 static constexpr GLint kColorBufferUnit = 5;
 static constexpr GLint kDepthBufferUnit = 6;
+// One instanced draw of line streaks; the show asks for at most 800.
+static constexpr int32_t kMaxStreakCount = 100000;
 
 // The sky looks along -z from a fixed eye; its own camera, not the scene's.
 static void drawSky(ParamMap& params) {
@@ -34,7 +37,7 @@ static void drawSky(ParamMap& params) {
 
 // One line-drawn streak per instance; a negative or fractional count rounds toward no streak.
 static void drawStreaks(ParamMap& params) {
-    int count = truncateParam(params["num_branch"]);
+    int count = cappedCount("num_branch", params["num_branch"], kMaxStreakCount);
     if (count < 0) count = 0;
     if (count == 0) return;
     Canvaso::useMaterial("starfield");

@@ -5,6 +5,7 @@
 #include "platform/audio.h"
 
 #include "platform/audio_decode.h"
+#include "platform/fatal_exit.h"
 
 #include <SDL2/SDL.h>
 #include <algorithm>
@@ -33,6 +34,8 @@ static Info outputInfo;
 static Error lastErrorCode = kOk;
 static std::vector<std::unique_ptr<Stream>> streams;
 static StreamHandle nextHandle = 1;
+// Set on SDL's audio thread, so a stop requested from there never waits for itself.
+static thread_local bool onAudioThread = false;
 
 static bool succeed() {
     lastErrorCode = kOk;
@@ -69,6 +72,7 @@ static void mixStream(Stream& stream, int32_t* mix, size_t sampleCount) {
 
 // Runs on SDL's audio thread with the device locked.
 static void SDLCALL fillOutput(void*, Uint8* out, int byteCount) {
+    onAudioThread = true;
     int16_t* samples = reinterpret_cast<int16_t*>(out);
     size_t sampleCount = size_t(byteCount) / kBytesPerSample;
     int32_t mix[kMixChunkSamples];
@@ -83,6 +87,16 @@ static void SDLCALL fillOutput(void*, Uint8* out, int byteCount) {
 
 static uint32_t bufferMilliseconds(const SDL_AudioSpec& spec) {
     return uint32_t((uint64_t(spec.samples) * 1000 + uint64_t(spec.freq) / 2) / uint64_t(spec.freq));
+}
+
+// A fatal error ends the process without shut-down: the device is paused and closed first, which
+// waits until SDL's audio thread has left the callback and finished, so nothing reads the streams
+// while the process goes down.
+static void stopOutputForFatalExit() {
+    if (!device || onAudioThread || !SDL_WasInit(SDL_INIT_AUDIO)) return;
+    SDL_PauseAudioDevice(device, 1);
+    SDL_CloseAudioDevice(device);
+    device = 0;
 }
 
 bool init() {
@@ -109,12 +123,22 @@ bool init() {
     outputInfo.frequency = obtained.freq;
     outputInfo.bufferSamples = obtained.samples;
     outputInfo.latencyMs = bufferMilliseconds(obtained);
+    addFatalExitHook(stopOutputForFatalExit);
     SDL_PauseAudioDevice(device, 0);
     return succeed();
 }
 
 uint32_t version() {
     return kVersion;
+}
+
+const char* driverName() {
+    const char* name = device ? SDL_GetCurrentAudioDriver() : nullptr;
+    return name ? name : "none";
+}
+
+const char* decoderVersion() {
+    return MOK_MPG123_VERSION;
 }
 
 Info info() {

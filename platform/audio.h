@@ -50,6 +50,10 @@ struct Info {
 bool init();
 // kVersion.
 uint32_t version();
+// The SDL output driver in use ("pulseaudio", "dummy", ...); "none" before init().
+const char* driverName();
+// The version of libmpg123 the decoder was built against, such as "1.31.2".
+const char* decoderVersion();
 // Output figures measured when the device opened; zeros before init().
 Info info();
 // The error of the last call that failed; calls that succeed set kOk.

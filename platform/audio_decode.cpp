@@ -21,8 +21,9 @@ struct MemoryReader {
 
 static mpg123_ssize_t readMemory(void* handle, void* out, size_t count) {
     MemoryReader& reader = *static_cast<MemoryReader*>(handle);
-    size_t n = std::min(count, reader.size - reader.offset);
-    memcpy(out, reader.data + reader.offset, n);
+    size_t left = reader.offset < reader.size ? reader.size - reader.offset : 0;
+    size_t n = std::min(count, left);
+    if (n > 0) memcpy(out, reader.data + reader.offset, n);
     reader.offset += n;
     return mpg123_ssize_t(n);
 }
@@ -52,9 +53,12 @@ static bool readAll(mpg123_handle* decoder, std::vector<int16_t>& pcm, std::stri
     for (;;) {
         size_t got = 0;
         int status = mpg123_read(decoder, chunk.data(), chunk.size(), &got);
-        size_t oldSamples = pcm.size();
-        pcm.resize(oldSamples + got / sizeof(int16_t));
-        memcpy(pcm.data() + oldSamples, chunk.data(), got - got % sizeof(int16_t));
+        size_t samples = got / sizeof(int16_t);
+        if (samples > 0) {
+            size_t oldSamples = pcm.size();
+            pcm.resize(oldSamples + samples);
+            memcpy(pcm.data() + oldSamples, chunk.data(), samples * sizeof(int16_t));
+        }
         if (status == MPG123_DONE) return true;
         if (status == MPG123_NEW_FORMAT) {
             long rate = 0;

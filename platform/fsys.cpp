@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <new>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -37,7 +38,7 @@ uint64_t systemTimeNow() {
 }
 
 uint64_t fileLastModified(const std::string& path) {
-    int fd = open(path.c_str(), O_RDONLY);
+    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         logger->warning("Couldn't open file %s for read in %s", path.c_str(), "fsys::fileLastModified");
         return 0;
@@ -59,7 +60,9 @@ uint64_t fileLastModified(const std::string& path) {
     return result;
 }
 
-std::string buildDataPath(const std::string& relativePath) { return dataRoot + relativePath; }
+std::string buildDataPath(const std::string& relativePath) {
+    return dataRoot + relativePath;
+}
 
 static std::string fileName(const std::string& path) {
     size_t slash = path.find_last_of("/\\");
@@ -97,19 +100,62 @@ void listFiles(const std::string& directory, std::vector<std::string>& names) {
     closedir(dir);
 }
 
+// Non-blocking open: a pipe or device in place of a data file must be refused, not waited on.
+ReadResult readWholeFile(const std::string& path, std::vector<uint8_t>& bytes, int64_t& size) {
+    bytes.clear();
+    size = 0;
+    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return ReadResult::CannotOpen;
+    struct stat info {};
+    ReadResult result = ReadResult::Ok;
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+        result = ReadResult::NotRegularFile;
+    else if ((size = int64_t(info.st_size)) > kMaxFileBytes)
+        result = ReadResult::TooLarge;
+    if (result == ReadResult::Ok) {
+        try {
+            bytes.resize(size_t(size));
+        } catch (const std::bad_alloc&) {
+            close(fd);
+            return ReadResult::OutOfMemory;
+        }
+        size_t got = 0;
+        while (got < bytes.size()) {
+            ssize_t n = read(fd, bytes.data() + got, bytes.size() - got);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            got += size_t(n);
+        }
+        if (got < bytes.size()) {
+            bytes.resize(got);
+            result = ReadResult::ShortRead;
+        }
+    }
+    close(fd);
+    return result;
+}
+
+void failRead(ReadResult result, const std::string& path, int64_t size) {
+    const long long bytes = size;
+    switch (result) {
+    case ReadResult::NotRegularFile:
+        logger->error("Couldn't read file %s: not a regular file", path.c_str());
+    case ReadResult::TooLarge:
+        logger->error("Couldn't read file %s: %lld bytes is above the limit of %lld", path.c_str(), bytes,
+                      static_cast<long long>(kMaxFileBytes));
+    case ReadResult::OutOfMemory:
+        logger->error("Memory error when loading file %s", path.c_str());
+    case ReadResult::ShortRead:
+        logger->error("Couldn't read file %s: it ended before its %lld bytes", path.c_str(), bytes);
+    default:
+        logger->error("Couldn't open file %s", path.c_str());
+    }
+}
+
 DataFile::DataFile(const std::string& name) : name(name), path(buildDataPath(name)) {
     if (fileSource != 0) logger->error("Invalid file source type!");
-    FILE* file = fopen(path.c_str(), "rb");
-    if (!file) logger->error("Couldn't open file %s", path.c_str());
-    fseek(file, 0, SEEK_END);
-    long end = ftell(file);
-    fseek(file, 0, SEEK_SET);
-    size = end > 0 ? int32_t(end) : 0;
-    data = static_cast<uint8_t*>(malloc(size > 0 ? size_t(size) : 1));
-    if (!data) logger->error("Memory error when loading file %s", path.c_str());
-    size_t got = size > 0 ? fread(data, 1, size_t(size), file) : 0;
-    if (got < size_t(size)) logger->print("Warning: only read %u / %u bytes from %s", unsigned(got), unsigned(size), path.c_str());
-    fclose(file);
+    ReadResult result = readWholeFile(path, data, size);
+    if (result != ReadResult::Ok) failRead(result, path, size);
     uint64_t modified = fileLastModified(path);
     if (modified != 0) lastModified = modified;
     loadedAt = systemTimeNow();
@@ -117,13 +163,13 @@ DataFile::DataFile(const std::string& name) : name(name), path(buildDataPath(nam
 
 DataFile::~DataFile() {
     free(text);
-    free(data);
 }
 
 const char* DataFile::getText() {
     if (!text) {
         text = static_cast<char*>(malloc(size_t(size) + 1));
-        if (size > 0) memcpy(text, data, size_t(size));
+        if (!text) logger->error("Memory error when loading file %s", path.c_str());
+        if (size > 0) memcpy(text, data.data(), size_t(size));
         text[size] = '\0';
     }
     return text;

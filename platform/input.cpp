@@ -5,6 +5,7 @@
 
 #include <SDL2/SDL.h>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 
 Input::Input() {
@@ -14,10 +15,13 @@ Input::Input() {
     keyCount = count;
     if (keyCount == 0) logger->error("Unable to fetch SDL key count");
     oldState = static_cast<uint8_t*>(malloc(size_t(keyCount)));
+    pressedSincePoll.assign(size_t(keyCount), 0);
     logger->print("Input module initialized.");
 }
 
-Input::~Input() { free(oldState); }
+Input::~Input() {
+    free(oldState);
+}
 
 void Input::update() {
     if (newState) memcpy(oldState, newState, size_t(keyCount));
@@ -25,8 +29,12 @@ void Input::update() {
     int count = 0;
     newState = SDL_GetKeyboardState(&count);
     keyCount = count;
+    std::fill(pressedSincePoll.begin(), pressedSincePoll.end(), 0);
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
+        if (event.type != SDL_KEYDOWN) continue;
+        const int32_t key = event.key.keysym.scancode;
+        if (key >= 0 && size_t(key) < pressedSincePoll.size()) pressedSincePoll[size_t(key)] = 1;
     }
 }
 
@@ -34,5 +42,5 @@ bool Input::isDown(int32_t key) const {
     if (!newState) logger->error("No keyboard state");
     if (key < 0 || key >= keyCount) logger->error("Trying to check invalid key code %d", key);
     if (!oldState) logger->error("No old keyboard state");
-    return newState[key] == 1;
+    return newState[key] == 1 || (size_t(key) < pressedSincePoll.size() && pressedSincePoll[size_t(key)]);
 }

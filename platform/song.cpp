@@ -1,5 +1,5 @@
-// Song clock and audio start-up over our audio layer. The fatal messages keep the wording viewers and
-// scripts have always seen.
+// Song clock and audio start-up over our audio layer. The messages name what really plays the sound
+// (SDL's output driver, libmpg123); the error codes are the audio layer's.
 #include "platform/song.h"
 
 #include "app/logger.h"
@@ -10,14 +10,15 @@ static constexpr int32_t kRowsPerBeat = 8;
 void checkAudioVersion(uint32_t version) {
     uint32_t majorMinor = version >> 16;
     if (majorMinor != kExpectedAudioVersion)
-        logger->error("Wrong version of BASS.DLL loaded (0x%x != 0x%x)", majorMinor, kExpectedAudioVersion);
+        logger->error("Wrong version of the audio layer loaded (0x%x != 0x%x)", majorMinor,
+                      kExpectedAudioVersion);
 }
 
 void initAudio() {
-    if (!audio::init()) logger->error("Couldn't initialize BASS. Error: %i", int(audio::lastError()));
+    if (!audio::init()) logger->error("Couldn't initialize audio. Error: %i", int(audio::lastError()));
     uint32_t version = audio::version();
     checkAudioVersion(version);
-    logger->print("Using BASS v. 0x%x", version);
+    logger->print("Using audio: SDL driver %s, mpg123 %s", audio::driverName(), audio::decoderVersion());
     logger->print("Audio latency: %u ms", audio::info().latencyMs);
 }
 

@@ -1,18 +1,19 @@
 #!/usr/bin/env bash
 # Installs the Debian packages MOKVART needs to build, run and test.
-# With --content it also installs what the content tools in tools/ use (Python imaging, OBJ reader);
-# with --fuzz or --sanitize what the checked builds use (clang 14 with libFuzzer and the sanitizers).
+# With --content it also installs what the content tools in tools/ use (Python imaging); lame is
+# always installed because the audio tests encode with it. With --fuzz or --sanitize it also installs
+# what the checked builds use (clang 14 with libFuzzer and the sanitizers).
 set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config
-  libsdl2-dev libepoxy-dev libglm-dev libsoil-dev libimgui-dev libmpg123-dev libgtk-3-dev
+  libsdl2-dev libepoxy-dev libglm-dev libsoil-dev libstb-dev libimgui-dev libmpg123-dev libgtk-3-dev
   googletest libgtest-dev lame
   xvfb xauth xdotool x11-utils x11-apps imagemagick
   mesa-utils libgl1-mesa-dri
   fonts-dejavu-core
 )
-content=(lame python3 python3-numpy python3-pil libtinyobjloader-dev)
+content=(python3 python3-numpy python3-pil libtinyobjloader-dev)
 checked=(clang-14 libclang-rt-14-dev llvm-14)
 for group in "$@"; do
   case "$group" in

@@ -3,6 +3,7 @@
 #include "sync/track.h"
 
 #include "app/logger.h"
+#include "platform/fsys.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -24,13 +25,6 @@ static float readFloat32(const uint8_t* p) {
     float result;
     memcpy(&result, &v, sizeof result);
     return result;
-}
-
-static bool readWholeFile(FILE* file, std::vector<uint8_t>& bytes) {
-    uint8_t buffer[4096];
-    size_t got;
-    while ((got = fread(buffer, 1, sizeof buffer, file)) > 0) bytes.insert(bytes.end(), buffer, buffer + got);
-    return !ferror(file);
 }
 
 // Decodes and checks every key; false (after a warning naming the file) when the file breaks the format.
@@ -76,12 +70,16 @@ int sync_read_track_file(Track* t, const char* path) {
     t->keys = nullptr;
     t->num_keys = 0;
 
-    FILE* file = fopen(path, "rb");
-    if (!file) return TRACK_FILE_UNREADABLE;
+    // A missing file is an empty track; something there that is not a readable file is worth a word.
     std::vector<uint8_t> bytes;
-    bool readOk = readWholeFile(file, bytes);
-    fclose(file);
-    if (!readOk) return TRACK_FILE_UNREADABLE;
+    int64_t size = 0;
+    fsys::ReadResult result = fsys::readWholeFile(path, bytes, size);
+    if (result == fsys::ReadResult::CannotOpen) return TRACK_FILE_UNREADABLE;
+    if (result != fsys::ReadResult::Ok) {
+        logger->warning("Rejected track file %s: not a regular file of at most %lld bytes", path,
+                        static_cast<long long>(fsys::kMaxFileBytes));
+        return TRACK_FILE_REJECTED;
+    }
 
     std::vector<TrackKey> keys;
     if (!decodeKeys(bytes, path, keys)) return TRACK_FILE_REJECTED;

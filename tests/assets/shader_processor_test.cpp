@@ -76,7 +76,11 @@ TEST_F(ShaderIncludes, FatalErrorsNameFileAndLine) {
         {"shaders/include/empty_name.glsl",
          "Couldn't parse #include in shader 'shaders/include/empty_name.glsl' at line 1"},
         {"shaders/include/missing_include.glsl",
-         "Couldn't open shader file 'shaders/include/nothere.glsl' for reading\\."},
+         "Couldn't open shader file 'shaders/include/nothere.glsl' for reading \\(included from "
+         "'shaders/include/missing_include.glsl' at line 2\\)\\."},
+        {"shaders/include/dir_include.glsl",
+         "Couldn't open shader file 'shaders/include/fx' for reading \\(included from "
+         "'shaders/include/dir_include.glsl' at line 3\\)\\."},
         {"shaders/include/absent.glsl",
          "Couldn't open shader file 'shaders/include/absent.glsl' for reading\\."},
         {"plain.glsl", "Couldn't parse remove file name from shader path 'plain.glsl'"},

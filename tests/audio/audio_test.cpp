@@ -89,6 +89,10 @@ TEST_F(AudioLayer, UndecodableBytesAndUnknownHandlesFail) {
     for (size_t i = 0; i < noise.size(); ++i) noise[i] = uint8_t((i * 2654435761u) >> 13);
     EXPECT_EQ(audio::createStream(noise.data(), noise.size()), 0u);
     EXPECT_EQ(audio::createStream(noise.data(), 0), 0u);
+    std::vector<int16_t> pcm;
+    std::string error;
+    EXPECT_FALSE(audio::decodeMp3(nullptr, 0, pcm, error)); // an empty file has no bytes at all
+    EXPECT_FALSE(audio::decodeMp3(noise.data(), 1, pcm, error));
 
     const audio::StreamHandle unknown = 777;
     EXPECT_FALSE(audio::play(unknown));

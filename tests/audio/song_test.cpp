@@ -7,6 +7,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <regex>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <thread>
 
 using ::testing::internal::CaptureStderr;
@@ -31,9 +34,10 @@ TEST_F(SongClock, StartUpPrintsVersionAndLatencyInMilliseconds) {
     initAudio();
     std::string log = GetCapturedStderr();
     char expected[128];
-    snprintf(expected, sizeof expected, "Using BASS v. 0x%x\nAudio latency: %u ms\n", audio::kVersion,
-             audio::info().latencyMs);
+    snprintf(expected, sizeof expected, "Using audio: SDL driver dummy, mpg123 %s\nAudio latency: %u ms\n",
+             audio::decoderVersion(), audio::info().latencyMs);
     EXPECT_EQ(log, expected);
+    EXPECT_TRUE(std::regex_match(audio::decoderVersion(), std::regex("[0-9]+\\.[0-9]+\\.[0-9]+")));
 }
 
 TEST_F(SongClock, LatencyFieldIsTheStartUpFigureInSeconds) {
@@ -77,18 +81,33 @@ TEST_F(SongClock, UndecodableSongIsFatal) {
         "Couldn't create stream");
 }
 
+// The decoder only ever sees a whole regular file: a directory named like the song is refused first.
+TEST_F(SongClock, SongThatIsADirectoryIsFatalNamingIt) {
+    std::string directory = fsys::dataRoot + "folder.mp3";
+    mkdir(directory.c_str(), 0700);
+    EXPECT_FATAL(
+        {
+            initAudio();
+            Song song("folder.mp3", 128.0);
+        },
+        "Couldn't read file .*/folder.mp3: not a regular file");
+    rmdir(directory.c_str());
+}
+
 TEST(AudioStartUp, NoOutputDeviceIsFatalWithTheErrorCode) {
     EXPECT_FATAL(
         {
             setenv("SDL_AUDIODRIVER", "no_such_driver", 1);
             initAudio();
         },
-        "Couldn't initialize BASS. Error: 3");
+        "Couldn't initialize audio. Error: 3");
 }
 
 TEST(AudioStartUp, OnlyVersion2Point4IsAccepted) {
     checkAudioVersion(audio::version());
     checkAudioVersion(0x0204ffff);
-    EXPECT_FATAL(checkAudioVersion(0x02030000), "Wrong version of BASS.DLL loaded \\(0x203 != 0x204\\)");
-    EXPECT_FATAL(checkAudioVersion(0x02050000), "Wrong version of BASS.DLL loaded \\(0x205 != 0x204\\)");
+    EXPECT_FATAL(checkAudioVersion(0x02030000),
+                 "Wrong version of the audio layer loaded \\(0x203 != 0x204\\)");
+    EXPECT_FATAL(checkAudioVersion(0x02050000),
+                 "Wrong version of the audio layer loaded \\(0x205 != 0x204\\)");
 }

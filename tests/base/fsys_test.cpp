@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 using ::testing::internal::CaptureStderr;
@@ -35,10 +36,16 @@ protected:
     std::string savedRoot;
 };
 
-TEST_F(Fsys, BuildDataPathPrefixesTheRootAsIs) { EXPECT_EQ(fsys::buildDataPath("textures/"), fsys::dataRoot + "textures/"); }
+TEST_F(Fsys, BuildDataPathPrefixesTheRootAsIs) {
+    EXPECT_EQ(fsys::buildDataPath("textures/"), fsys::dataRoot + "textures/");
+}
 
 TEST(FsysNames, BaseNameAndExtension) {
-    struct Case { const char* path; const char* base; const char* ext; };
+    struct Case {
+        const char* path;
+        const char* base;
+        const char* ext;
+    };
     for (const Case& c : {Case{"data/textures/wall.png", "wall", ".png"}, Case{"a.b.c", "a.b", ".c"},
                           Case{"noext", "noext", ""}, Case{"dir.d/file", "file", ""}, Case{"x.", "x", "."}}) {
         EXPECT_EQ(fsys::baseName(c.path), c.base) << c.path;
@@ -55,7 +62,8 @@ TEST_F(Fsys, ListingGivesFileNamesOnly) {
 
 TEST_F(Fsys, ListingAMissingDirectoryIsFatal) {
     std::vector<std::string> names;
-    EXPECT_FATAL(fsys::listFiles((root / "nope").string(), names), "Couldn't open directory .*nope for listing");
+    EXPECT_FATAL(fsys::listFiles((root / "nope").string(), names),
+                 "Couldn't open directory .*nope for listing");
     EXPECT_FATAL(fsys::listFiles("", names), "Couldn't open directory  for listing");
 }
 
@@ -63,7 +71,8 @@ TEST_F(Fsys, ModificationTimeOfAMissingFileIsZeroWithOneWarning) {
     std::string path = (root / "missing.png").string();
     CaptureStderr();
     EXPECT_EQ(fsys::fileLastModified(path), 0u);
-    EXPECT_EQ(GetCapturedStderr(), "WARNING: Couldn't open file " + path + " for read in fsys::fileLastModified\n");
+    EXPECT_EQ(GetCapturedStderr(),
+              "WARNING: Couldn't open file " + path + " for read in fsys::fileLastModified\n");
 }
 
 TEST_F(Fsys, ModificationTimeFollowsTheFile) {
@@ -103,8 +112,48 @@ TEST_F(Fsys, MissingFileIsFatalWithItsFullPath) {
 
 TEST_F(Fsys, OtherFileSourceIsFatal) {
     write("a.txt", "a");
-    EXPECT_FATAL({
-        fsys::fileSource = 1;
-        fsys::DataFile("a.txt");
-    }, "Invalid file source type!");
+    EXPECT_FATAL(
+        {
+            fsys::fileSource = 1;
+            fsys::DataFile("a.txt");
+        },
+        "Invalid file source type!");
+}
+
+// What stands where a data file should be decides the fatal message; none of them is read as bytes,
+// and a pipe is refused without waiting for a writer.
+TEST_F(Fsys, DataFileRefusesWhatIsNotAReadableFile) {
+    fs::create_directories(root / "colorlut.png");
+    ASSERT_EQ(mkfifo((root / "pipe.track").c_str(), 0600), 0);
+    std::ofstream(root / "huge.mat").close();
+    fs::resize_file(root / "huge.mat", uintmax_t(3) << 30); // sparse: costs no disk space
+    struct Case {
+        const char* name;
+        const char* message;
+    };
+    for (const Case& c :
+         {Case{"colorlut.png", "Couldn't read file .*/colorlut.png: not a regular file$"},
+          Case{"pipe.track", "Couldn't read file .*/pipe.track: not a regular file$"},
+          Case{"huge.mat", "Couldn't read file .*/huge.mat: 3221225472 bytes is above the limit "
+                           "of 1073741824$"}}) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EXIT(fsys::DataFile file(c.name), ::testing::ExitedWithCode(1),
+                    std::string("ERROR: ") + c.message);
+    }
+}
+
+TEST_F(Fsys, WholeFileReadsKeepSixtyFourBitSizes) {
+    std::ofstream(root / "big.bin").close();
+    fs::resize_file(root / "big.bin", (uintmax_t(1) << 32) + 5);
+    std::vector<uint8_t> bytes{1, 2, 3};
+    int64_t size = 0;
+    EXPECT_EQ(fsys::readWholeFile((root / "big.bin").string(), bytes, size), fsys::ReadResult::TooLarge);
+    EXPECT_EQ(size, (int64_t(1) << 32) + 5);
+    EXPECT_TRUE(bytes.empty());
+
+    write("small.bin", "abc");
+    EXPECT_EQ(fsys::readWholeFile((root / "small.bin").string(), bytes, size), fsys::ReadResult::Ok);
+    EXPECT_EQ(size, 3);
+    EXPECT_EQ(bytes, (std::vector<uint8_t>{'a', 'b', 'c'}));
+    EXPECT_EQ(fsys::readWholeFile((root / "none.bin").string(), bytes, size), fsys::ReadResult::CannotOpen);
 }

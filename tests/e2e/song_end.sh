@@ -24,7 +24,7 @@ started=$(date +%s.%N)
 wait_mokvart_exit 60
 ended=$(date +%s.%N)
 expect_status 0
-expect_log_in_order "Using BASS v\. 0x2040[0-9a-f][0-9a-f][0-9a-f]" "Audio latency: [0-9]+ ms" "Creating SDL window" \
+expect_log_in_order "Using audio: SDL driver [a-z0-9]+, mpg123 [0-9]+\.[0-9]+\.[0-9]+" "Audio latency: [0-9]+ ms" "Creating SDL window" \
     "Loading song data/kelmo_10\.mp3"
 grep -q "ERROR: " "$WORK/stderr" && fail "an error was logged"
 elapsed=$(awk -v s="$started" -v e="$ended" 'BEGIN { printf "%.2f", e - s }')

@@ -3,7 +3,6 @@
 #include "fuzz_harness.h"
 
 #include "app/logger.h"
-#include "platform/message_box.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -19,8 +18,11 @@ namespace {
 // libFuzzer may close standard error to silence the logger; the harness keeps its own copy for reports.
 FILE* reportStream = stderr;
 
-// Runs after the logger has written "ERROR: " and the message, where the box would wait for the viewer.
-void throwFatal(const char* text) { throw FatalError(text); }
+// Runs in place of the fatal path; the message still reaches standard error as the program writes it.
+void throwFatal(const char* message) {
+    fprintf(stderr, "ERROR: %s\n", message);
+    throw FatalError(message);
+}
 
 class ScratchFolder {
 public:
@@ -56,10 +58,12 @@ void endInputsAtFatalErrors() {
         keptReportStream = true;
     }
     if (!logger) installLogger(new LogSink());
-    setFatalBoxForTests(throwFatal);
+    setFatalErrorHandlerForTests(throwFatal);
 }
 
-void endProcessAtFatalErrors() { setFatalBoxForTests(nullptr); }
+void endProcessAtFatalErrors() {
+    setFatalErrorHandlerForTests(nullptr);
+}
 
 void runInput(Entry entry, const uint8_t* data, size_t size) {
     try {
@@ -68,7 +72,9 @@ void runInput(Entry entry, const uint8_t* data, size_t size) {
     }
 }
 
-std::string scratchPath(const std::string& relative) { return (scratch().root / relative).string(); }
+std::string scratchPath(const std::string& relative) {
+    return (scratch().root / relative).string();
+}
 
 void writeScratchFile(const std::string& relative, const uint8_t* data, size_t size) {
     std::filesystem::path path = scratch().root / relative;

@@ -14,7 +14,7 @@ namespace fuzz {
 // One input through one parser; throws FatalError where the program would have ended.
 using Entry = void (*)(const uint8_t* data, size_t size);
 
-// The fatal message, thrown in place of the message box and the process exit.
+// The fatal message, thrown in place of the fatal path (message box, process exit).
 struct FatalError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
@@ -46,14 +46,14 @@ void fuzzShaderIncludes(const uint8_t* data, size_t size);
 } // namespace fuzz
 
 #ifdef MOK_LIBFUZZER
-#define MOK_FUZZ_TARGET(entry)                                                                     \
-    extern "C" int LLVMFuzzerInitialize(int*, char***) {                                           \
-        fuzz::endInputsAtFatalErrors();                                                            \
-        return 0;                                                                                  \
-    }                                                                                              \
-    extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {                      \
-        fuzz::runInput(entry, data, size);                                                         \
-        return 0;                                                                                  \
+#define MOK_FUZZ_TARGET(entry)                                                                               \
+    extern "C" int LLVMFuzzerInitialize(int*, char***) {                                                     \
+        fuzz::endInputsAtFatalErrors();                                                                      \
+        return 0;                                                                                            \
+    }                                                                                                        \
+    extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {                                \
+        fuzz::runInput(entry, data, size);                                                                   \
+        return 0;                                                                                            \
     }
 #else
 #define MOK_FUZZ_TARGET(entry)

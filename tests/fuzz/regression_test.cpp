@@ -20,8 +20,10 @@ struct Target {
 };
 
 const Target kTargets[] = {
-    {"track", fuzz::fuzzTrackFile},       {"kpl", fuzz::fuzzMeshBinary},
-    {"obj", fuzz::fuzzWavefrontObj},      {"material", fuzz::fuzzMaterialText},
+    {"track", fuzz::fuzzTrackFile},
+    {"kpl", fuzz::fuzzMeshBinary},
+    {"obj", fuzz::fuzzWavefrontObj},
+    {"material", fuzz::fuzzMaterialText},
     {"shader_include", fuzz::fuzzShaderIncludes},
 };
 
@@ -57,11 +59,17 @@ protected:
     }
 };
 
-TEST_P(FuzzInputs, RegressionInputsEndCleanly) { runAll("regressions"); }
+TEST_P(FuzzInputs, RegressionInputsEndCleanly) {
+    runAll("regressions");
+}
 
-TEST_P(FuzzInputs, SeedCorpusEndsCleanly) { EXPECT_GT(runAll("corpus"), 0u) << "no seed inputs"; }
+TEST_P(FuzzInputs, SeedCorpusEndsCleanly) {
+    EXPECT_GT(runAll("corpus"), 0u) << "no seed inputs";
+}
 
 INSTANTIATE_TEST_SUITE_P(Parsers, FuzzInputs, ::testing::ValuesIn(kTargets),
-                         [](const ::testing::TestParamInfo<Target>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<Target>& info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace

@@ -85,5 +85,50 @@ TEST_F(MeshBinary, FileShorterThanItsCountsIsFatalNamingTheFile) {
 
 TEST_F(MeshBinary, IndexPastTheVerticesIsFatal) {
     std::string path = write("stray.kpl", kplBytes(1, kSurfaceLayout, triangle, 3, {0, 3, 1}));
-    EXPECT_FATAL(readMeshBinary(path), "Mesh binary '.*stray.kpl': index 3 at position 1 is outside its 3 vertices");
+    EXPECT_FATAL(readMeshBinary(path),
+                 "Mesh binary '.*stray.kpl': index 3 at position 1 is outside its 3 vertices");
+}
+
+// The layout reaches glVertexAttribPointer unchanged, so it is checked against the 52-byte record
+// and the vertex buffer first; a disabled attribute may hold anything.
+TEST_F(MeshBinary, AttributeLayoutsOutsideTheVerticesAreFatalNamingTheAttribute) {
+    struct Case {
+        int attribute;
+        AttributeFormat format;
+        const char* message; // nullptr: the layout is good
+    };
+    const Case cases[] = {
+        {0, {4, GL_FLOAT, 0, {}, 52, 0}, nullptr},
+        {3, {2, GL_FLOAT, 0, {}, 52, 44}, nullptr},
+        {0, {4, GL_FLOAT, 0, {}, 0, 0}, nullptr}, // tightly packed: still inside the buffer
+        {2, {4, GL_UNSIGNED_BYTE, 1, {}, 52, 48}, nullptr},
+        {1, {4, GL_FLOAT, 0, {}, 52, 40}, "attribute 1 \\(16 bytes at offset 40, stride 52\\) reads outside"},
+        {3,
+         {2, GL_FLOAT, 0, {}, 52, 4000000000u},
+         "attribute 3 \\(8 bytes at offset 4000000000, stride 52\\)"},
+        {0,
+         {4, GL_FLOAT, 0, {}, 104, 0},
+         "attribute 0 \\(16 bytes at offset 0, stride 104\\) reads outside its 3 "
+         "vertices of 52 bytes"},
+        {0, {4, GL_FLOAT, 0, {}, -52, 0}, "attribute 0 \\(16 bytes at offset 0, stride -52\\)"},
+        {2, {0, GL_FLOAT, 0, {}, 52, 32}, "attribute 2 has 0 components of type 0x1406"},
+        {2, {5, GL_FLOAT, 0, {}, 52, 32}, "attribute 2 has 5 components of type 0x1406"},
+        {1, {4, 0x1234, 0, {}, 52, 16}, "attribute 1 has 4 components of type 0x1234"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.attribute);
+        VertexLayout layout = kSurfaceLayout;
+        layout.enabled[c.attribute] = 1;
+        layout.attributes[c.attribute] = c.format;
+        std::string path = write("layout.kpl", kplBytes(1, layout, triangle, 3, {0, 1, 2}));
+        if (!c.message)
+            EXPECT_EQ(readMeshBinary(path).vertices.size(), 3u);
+        else
+            EXPECT_EXIT(readMeshBinary(path), ::testing::ExitedWithCode(1),
+                        std::string("ERROR: Mesh binary '.*layout.kpl': ") + c.message);
+    }
+    VertexLayout disabledGarbage = kSurfaceLayout;
+    disabledGarbage.attributes[1] = {99, 0xdead, 7, {}, -1, 0xffffffffu};
+    EXPECT_EQ(readMeshBinary(write("off.kpl", kplBytes(1, disabledGarbage, triangle, 0, {}))).vertices.size(),
+              3u);
 }

@@ -1,9 +1,11 @@
 // The shared drawers: the nebula's layer count follows "nebula_size" compared as a float, each layer
 // gets its colour offset at the "nebula" program's location, the chain strings fifteen clouds and
 // leaves its ratio behind, and the star field draws one instanced quad (or the single-instance path,
-// or nothing) while always leaving "stars" current and additive light on.
+// or nothing) while always leaving "stars" current and additive light on. Wild values stop at the
+// caps (240 layers, 100000 stars); NaN and infinities draw nothing.
 #include "scene_test_support.h"
 
+#include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
 
 namespace {
@@ -27,8 +29,9 @@ TEST_F(SceneTest, NebulaLayerCountFollowsNebulaSizeAsAFloat) {
         float size;
         size_t layers;
     };
-    for (const Case& c : {Case{2.5f, 3}, Case{1.0f, 1}, Case{0.01f, 1}, Case{3.0f, 3}, Case{0.0f, 0},
-                          Case{-2.0f, 0}, Case{60.0f, 60}}) {
+    for (const Case& c :
+         {Case{2.5f, 3}, Case{1.0f, 1}, Case{0.01f, 1}, Case{3.0f, 3}, Case{0.0f, 0}, Case{-2.0f, 0},
+          Case{60.0f, 60}, Case{1.0e30f, 240}, Case{INFINITY, 0}, Case{NAN, 0}}) {
         SCOPED_TRACE("nebula_size " + std::to_string(c.size));
         draws.clear();
         params["nebula_size"] = c.size;
@@ -93,7 +96,8 @@ TEST_F(SceneTest, StarCountPicksNoDrawTheSingleInstancePathOrOneInstancedDraw) {
         int instances;
     };
     for (const Case& c : {Case{1.9f, 1, 1}, Case{2.0f, 1, 2}, Case{5000.0f, 1, 5000}, Case{0.0f, 0, 0},
-                          Case{0.9f, 0, 0}, Case{-4.0f, 0, 0}, Case{3.0e9f, 0, 0}}) {
+                          Case{0.9f, 0, 0}, Case{-4.0f, 0, 0}, Case{-3.0e9f, 0, 0}, Case{3.0e9f, 1, 100000},
+                          Case{INFINITY, 0, 0}, Case{NAN, 0, 0}}) {
         SCOPED_TRACE("star_count " + std::to_string(c.count));
         draws.clear();
         Canvaso::useMaterial("nebula");

@@ -113,7 +113,8 @@ TEST_F(ScenesBTest, RaymarchedDrawsOneStreakPerWholeNumBranch) {
         float numBranch;
         int instances; // 0: no streak draw at all
     };
-    for (const Case& c : {Case{0.0f, 0}, Case{-3.0f, 0}, Case{0.9f, 0}, Case{1.5f, 1}, Case{300.7f, 300}}) {
+    for (const Case& c : {Case{0.0f, 0}, Case{-3.0f, 0}, Case{0.9f, 0}, Case{1.5f, 1}, Case{300.7f, 300},
+                          Case{3.0e9f, 100000}, Case{INFINITY, 0}, Case{NAN, 0}}) {
         SCOPED_TRACE(c.numBranch);
         params["num_branch"] = c.numBranch;
         record();
@@ -208,6 +209,11 @@ TEST_F(ScenesBTest, FullscreenDonutChainColours) {
     record();
     runScene(sceneFullscreenEffu);
     EXPECT_EQ(drawsWith("donitsi", "donut").size(), 1u) << "only the first donut";
+
+    params["num_branch"] = 3.0e9f;
+    record();
+    runScene(sceneFullscreenEffu);
+    EXPECT_EQ(drawsWith("donitsi", "donut").size(), 65u) << "the first donut and the chain's cap of 64";
 }
 
 // 21 copies, the smallest first: copy i is s^i of full size and shifted by i * ("ovr_x", "ovr_y").

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -169,6 +170,21 @@ TEST_F(TrackFiles, MalformedFilesAreRejectedWithAWarningNamingTheFile) {
         EXPECT_NE(log.find(c.reason), std::string::npos) << c.name << ": " << log;
         EXPECT_EQ(t.num_keys, 0) << c.name;
         EXPECT_EQ(t.keys, nullptr) << c.name;
+    }
+}
+
+// A directory or a pipe where a track file should be is rejected without being read or waited on.
+TEST_F(TrackFiles, WhatIsNotARegularFileIsRejectedWithAWarning) {
+    fs::create_directories(dir / "folder.track");
+    ASSERT_EQ(mkfifo((dir / "pipe.track").c_str(), 0600), 0);
+    for (const char* name : {"folder.track", "pipe.track"}) {
+        std::string path = (dir / name).string();
+        Track t{const_cast<char*>("x"), nullptr, 0};
+        CaptureStderr();
+        EXPECT_EQ(sync_read_track_file(&t, path.c_str()), TRACK_FILE_REJECTED) << name;
+        EXPECT_EQ(GetCapturedStderr(), "WARNING: Rejected track file " + path +
+                                           ": not a regular file of at most 1073741824 bytes\n");
+        EXPECT_EQ(t.num_keys, 0);
     }
 }
 

@@ -1,0 +1,59 @@
+// The fatal path with threads running: a fatal error while the song plays ends the process with
+// status 1 on every run (the output is stopped before the process goes down), one raised on another
+// thread ends it the same way, and two at once write one message.
+#include "app/logger.h"
+#include "platform/audio.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <thread>
+#include <vector>
+
+namespace {
+
+std::vector<uint8_t> songBytes() {
+    std::ifstream in(MOK_FIXTURES_DIR "/song/short.mp3", std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+// The song is playing and the audio thread mixing it when the error comes.
+void failWhilePlaying(int delayMs) {
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    if (!audio::init()) exit(2);
+    std::vector<uint8_t> bytes = songBytes();
+    audio::StreamHandle stream = audio::createStream(bytes.data(), bytes.size());
+    if (!stream || !audio::play(stream)) exit(3);
+    std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+    logger->error("Mesh version %d is invalid!", 7);
+}
+
+TEST(FatalExit, WhileTheSongPlaysEveryRunEndsWithStatusOne) {
+    for (int run = 0; run < 12; ++run) {
+        SCOPED_TRACE(run);
+        EXPECT_EXIT(failWhilePlaying(run * 7), ::testing::ExitedWithCode(1),
+                    "^ERROR: Mesh version 7 is invalid!$");
+    }
+}
+
+TEST(FatalExit, AnErrorOnAnotherThreadEndsTheProcessWithStatusOne) {
+    auto failOnWorker = [] {
+        std::thread worker([] { logger->error("Couldn't open file %s", "data/a.png"); });
+        for (;;) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+    EXPECT_EXIT(failOnWorker(), ::testing::ExitedWithCode(1), "^ERROR: Couldn't open file data/a.png$");
+}
+
+TEST(FatalExit, TwoErrorsAtOnceWriteOneMessage) {
+    auto failTwice = [] {
+        std::thread first([] { logger->error("first"); });
+        std::thread second([] { logger->error("second"); });
+        first.join();
+        second.join();
+    };
+    EXPECT_EXIT(failTwice(), ::testing::ExitedWithCode(1), "^ERROR: (first|second)$");
+}
+
+} // namespace
