@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Builds everything with AddressSanitizer (leak checking on) and UndefinedBehaviorSanitizer into
 # build-asan/ (or $MOKVART_SANITIZE_BUILD_DIR) and runs the whole test suite there under a virtual X
-# server, plus the "sanitize" runs (a minute of the show). Every process writes its sanitizer reports
-# to <build>/sanitizer-reports; the suite fails when a test fails or when any report was written, so
-# a report is seen even where a test would have accepted the exit status. Extra arguments go to ctest.
+# server, plus the "sanitize" runs (a minute of the show). Every process writes its AddressSanitizer and
+# LeakSanitizer reports to <build>/sanitizer-reports (UndefinedBehaviorSanitizer's go to standard
+# error, which ctest keeps in its log), and any sanitizer stops a process with status 86, never the
+# program's own 1. The suite fails when a test fails or when any report was written anywhere, so a
+# report is seen even where a test would have accepted the outcome. Extra arguments go to ctest.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh --sanitize
@@ -19,15 +21,21 @@ reports="$(realpath "$build_dir")/sanitizer-reports"
 rm -rf "$reports"
 mkdir -p "$reports"
 # The default fast unwinder: the slow one deadlocks while Mesa's JIT compiles shaders.
-export ASAN_OPTIONS="log_path=$reports/report:detect_leaks=1:check_initialization_order=1"
+export ASAN_OPTIONS="log_path=$reports/report:exitcode=86:detect_leaks=1:check_initialization_order=1"
 export LSAN_OPTIONS="suppressions=$PWD/tests/sanitize/lsan.supp:print_suppressions=0"
-export UBSAN_OPTIONS="log_path=$reports/report:print_stacktrace=1:halt_on_error=1"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 
 status=0
 xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" \
     ctest --test-dir "$build_dir" --output-on-failure -j 2 "$@" || status=$?
 
+test_log="$build_dir/Testing/Temporary/LastTest.log"
+if grep -q "runtime error:\|Sanitizer" "$test_log" 2>/dev/null; then
+    grep -B2 -A20 "runtime error:\|Sanitizer" "$test_log" >&2
+    echo "FAIL: sanitizer reports in the test output above (full log: $test_log)" >&2
+    status=1
+fi
 if compgen -G "$reports/report.*" >/dev/null; then
     for report in "$reports"/report.*; do
         echo "=== $report" >&2
