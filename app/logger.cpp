@@ -31,20 +31,14 @@ static void formatMessage(char (&buffer)[kMessageBufferBytes], const char* forma
     vsnprintf(buffer, sizeof buffer, format, args);
 }
 
-static void writeText(const char* text) {
-    fputs(text, stderr);
-}
+static void writeText(const char* text) { fputs(text, stderr); }
 
 static const char* ansiFor(int32_t attribute) {
     switch (attribute) {
-    case LogSink::kDarkGrey:
-        return "\033[90m";
-    case LogSink::kBrightRed:
-        return "\033[91m";
-    case LogSink::kBrightYellow:
-        return "\033[93m";
-    default:
-        return "\033[0m";
+    case LogSink::kDarkGrey: return "\033[90m";
+    case LogSink::kBrightRed: return "\033[91m";
+    case LogSink::kBrightYellow: return "\033[93m";
+    default: return "\033[0m";
     }
 }
 

@@ -132,8 +132,8 @@ MeshFileData readMeshBinary(const std::string& fullPath) {
         // An index past the vertices would make the GPU read outside the vertex buffer.
         for (int32_t i = 0; i < data.indexCount; ++i)
             if (data.indices[size_t(i)] >= vertexCount)
-                logger->error("Mesh binary '%s': index %u at position %d is outside its %u vertices",
-                              fullPath.c_str(), data.indices[size_t(i)], i, vertexCount);
+                logger->error("Mesh binary '%s': index %u at position %d is outside its %u vertices", fullPath.c_str(),
+                              data.indices[size_t(i)], i, vertexCount);
     }
     return data;
 }

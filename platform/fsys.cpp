@@ -60,9 +60,7 @@ uint64_t fileLastModified(const std::string& path) {
     return result;
 }
 
-std::string buildDataPath(const std::string& relativePath) {
-    return dataRoot + relativePath;
-}
+std::string buildDataPath(const std::string& relativePath) { return dataRoot + relativePath; }
 
 static std::string fileName(const std::string& path) {
     size_t slash = path.find_last_of("/\\");

@@ -19,9 +19,7 @@ Input::Input() {
     logger->print("Input module initialized.");
 }
 
-Input::~Input() {
-    free(oldState);
-}
+Input::~Input() { free(oldState); }
 
 void Input::update() {
     if (newState) memcpy(oldState, newState, size_t(keyCount));

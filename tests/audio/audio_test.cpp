@@ -114,7 +114,7 @@ TEST_F(AudioLayer, InitTwiceFailsAndStreamsNeedInit) {
 
 // lame writes the exact sample count into its header; gapless decoding must give back exactly that.
 TEST(AudioDecode, LengthIsTheEncodedSampleCountExactly) {
-    if (system("command -v lame >/dev/null 2>&1") != 0) GTEST_SKIP() << "lame is not installed";
+    ASSERT_EQ(system("command -v lame >/dev/null 2>&1"), 0) << "lame is missing: scripts/install-deps.sh installs it";
     fs::path dir = fs::temp_directory_path() / ("mok_decode_" + std::to_string(getpid()));
     fs::create_directories(dir);
     const uint32_t frames = 44100 + 1234;

@@ -1,8 +1,9 @@
 // The fatal path with threads running: a fatal error while the song plays ends the process with
-// status 1 on every run (the output is stopped before the process goes down), one raised on another
-// thread ends it the same way, and two at once write one message.
+// status 1 on every run (the output is stopped, its callback finished, before the process goes down),
+// one raised on another thread ends it the same way, and two at once write one message.
 #include "app/logger.h"
 #include "platform/audio.h"
+#include "platform/fatal_exit.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -36,6 +37,23 @@ TEST(FatalExit, WhileTheSongPlaysEveryRunEndsWithStatusOne) {
         EXPECT_EXIT(failWhilePlaying(run * 7), ::testing::ExitedWithCode(1),
                     "^ERROR: Mesh version 7 is invalid!$");
     }
+}
+
+// Once the hooks have run, the output callback has finished for good: the position stands still.
+TEST(FatalExit, HooksLeaveNoAudioCallbackRunning) {
+    auto stopThenWatch = [] {
+        setenv("SDL_AUDIODRIVER", "dummy", 0);
+        if (!audio::init()) exit(2);
+        std::vector<uint8_t> bytes = songBytes();
+        audio::StreamHandle stream = audio::createStream(bytes.data(), bytes.size());
+        if (!stream || !audio::play(stream)) exit(3);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        runFatalExitHooks();
+        const uint64_t stopped = audio::position(stream);
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        exit(stopped > 0 && audio::position(stream) == stopped ? 0 : 4);
+    };
+    EXPECT_EXIT(stopThenWatch(), ::testing::ExitedWithCode(0), "");
 }
 
 TEST(FatalExit, AnErrorOnAnotherThreadEndsTheProcessWithStatusOne) {

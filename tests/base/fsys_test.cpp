@@ -36,16 +36,10 @@ protected:
     std::string savedRoot;
 };
 
-TEST_F(Fsys, BuildDataPathPrefixesTheRootAsIs) {
-    EXPECT_EQ(fsys::buildDataPath("textures/"), fsys::dataRoot + "textures/");
-}
+TEST_F(Fsys, BuildDataPathPrefixesTheRootAsIs) { EXPECT_EQ(fsys::buildDataPath("textures/"), fsys::dataRoot + "textures/"); }
 
 TEST(FsysNames, BaseNameAndExtension) {
-    struct Case {
-        const char* path;
-        const char* base;
-        const char* ext;
-    };
+    struct Case { const char* path; const char* base; const char* ext; };
     for (const Case& c : {Case{"data/textures/wall.png", "wall", ".png"}, Case{"a.b.c", "a.b", ".c"},
                           Case{"noext", "noext", ""}, Case{"dir.d/file", "file", ""}, Case{"x.", "x", "."}}) {
         EXPECT_EQ(fsys::baseName(c.path), c.base) << c.path;
@@ -62,8 +56,7 @@ TEST_F(Fsys, ListingGivesFileNamesOnly) {
 
 TEST_F(Fsys, ListingAMissingDirectoryIsFatal) {
     std::vector<std::string> names;
-    EXPECT_FATAL(fsys::listFiles((root / "nope").string(), names),
-                 "Couldn't open directory .*nope for listing");
+    EXPECT_FATAL(fsys::listFiles((root / "nope").string(), names), "Couldn't open directory .*nope for listing");
     EXPECT_FATAL(fsys::listFiles("", names), "Couldn't open directory  for listing");
 }
 
@@ -71,8 +64,7 @@ TEST_F(Fsys, ModificationTimeOfAMissingFileIsZeroWithOneWarning) {
     std::string path = (root / "missing.png").string();
     CaptureStderr();
     EXPECT_EQ(fsys::fileLastModified(path), 0u);
-    EXPECT_EQ(GetCapturedStderr(),
-              "WARNING: Couldn't open file " + path + " for read in fsys::fileLastModified\n");
+    EXPECT_EQ(GetCapturedStderr(), "WARNING: Couldn't open file " + path + " for read in fsys::fileLastModified\n");
 }
 
 TEST_F(Fsys, ModificationTimeFollowsTheFile) {
@@ -112,12 +104,10 @@ TEST_F(Fsys, MissingFileIsFatalWithItsFullPath) {
 
 TEST_F(Fsys, OtherFileSourceIsFatal) {
     write("a.txt", "a");
-    EXPECT_FATAL(
-        {
-            fsys::fileSource = 1;
-            fsys::DataFile("a.txt");
-        },
-        "Invalid file source type!");
+    EXPECT_FATAL({
+        fsys::fileSource = 1;
+        fsys::DataFile("a.txt");
+    }, "Invalid file source type!");
 }
 
 // What stands where a data file should be decides the fatal message; none of them is read as bytes,

@@ -5,9 +5,7 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
-TEST(Input, NeedsSdlFirst) {
-    EXPECT_FATAL(Input(), "SDL was not initialized before using Input class\\.");
-}
+TEST(Input, NeedsSdlFirst) { EXPECT_FATAL(Input(), "SDL was not initialized before using Input class\\."); }
 
 class InputChecks : public ::testing::Test {
 protected:
@@ -16,28 +14,22 @@ protected:
 };
 
 TEST_F(InputChecks, KeyQueriesAreCheckedInOrder) {
-    EXPECT_FATAL(
-        {
-            Input input;
-            input.newState = nullptr;
-            input.oldState = nullptr;
-            input.isDown(41);
-        },
-        "No keyboard state");
-    EXPECT_FATAL(
-        {
-            Input input;
-            input.isDown(input.keyCount);
-        },
-        "Trying to check invalid key code 512");
-    EXPECT_FATAL(
-        {
-            Input input;
-            free(input.oldState);
-            input.oldState = nullptr;
-            input.isDown(41);
-        },
-        "No old keyboard state");
+    EXPECT_FATAL({
+        Input input;
+        input.newState = nullptr;
+        input.oldState = nullptr;
+        input.isDown(41);
+    }, "No keyboard state");
+    EXPECT_FATAL({
+        Input input;
+        input.isDown(input.keyCount);
+    }, "Trying to check invalid key code 512");
+    EXPECT_FATAL({
+        Input input;
+        free(input.oldState);
+        input.oldState = nullptr;
+        input.isDown(41);
+    }, "No old keyboard state");
 }
 
 TEST_F(InputChecks, ReleasedKeyIsUpAfterAPoll) {

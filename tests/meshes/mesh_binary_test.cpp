@@ -85,8 +85,7 @@ TEST_F(MeshBinary, FileShorterThanItsCountsIsFatalNamingTheFile) {
 
 TEST_F(MeshBinary, IndexPastTheVerticesIsFatal) {
     std::string path = write("stray.kpl", kplBytes(1, kSurfaceLayout, triangle, 3, {0, 3, 1}));
-    EXPECT_FATAL(readMeshBinary(path),
-                 "Mesh binary '.*stray.kpl': index 3 at position 1 is outside its 3 vertices");
+    EXPECT_FATAL(readMeshBinary(path), "Mesh binary '.*stray.kpl': index 3 at position 1 is outside its 3 vertices");
 }
 
 // The layout reaches glVertexAttribPointer unchanged, so it is checked against the 52-byte record
