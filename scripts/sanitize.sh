@@ -20,8 +20,12 @@ cmake --build "$build_dir" -j "$(nproc)"
 reports="$(realpath "$build_dir")/sanitizer-reports"
 rm -rf "$reports"
 mkdir -p "$reports"
-# The default fast unwinder: the slow one deadlocks while Mesa's JIT compiles shaders.
+# The default fast unwinder: the slow one deadlocks while Mesa's JIT compiles shaders. Libraries stay
+# loaded until exit so leak reports can name them (tests/sanitize/keep_libraries_loaded.c); that
+# preload comes before the sanitizer runtime, which ASan accepts once told.
+export LD_PRELOAD="$(realpath "$build_dir")/tests/sanitize/libkeep_libraries_loaded.so"
 export ASAN_OPTIONS="log_path=$reports/report:exitcode=86:detect_leaks=1:check_initialization_order=1"
+ASAN_OPTIONS+=":verify_asan_link_order=0"
 export LSAN_OPTIONS="suppressions=$PWD/tests/sanitize/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
