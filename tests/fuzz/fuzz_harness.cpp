@@ -1,5 +1,5 @@
-// The fuzz harness's shared parts: fatal errors turned into exceptions through the replaceable fatal
-// box, and a scratch folder for parsers that read only from files.
+// The fuzz harness's shared parts: fatal errors turned into exceptions through the logger's handler for
+// tests, and a scratch folder for parsers that read only from files.
 #include "fuzz_harness.h"
 
 #include "app/logger.h"

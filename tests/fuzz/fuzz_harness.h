@@ -1,7 +1,8 @@
 // Shared by the fuzz targets and their regression test: each target is a plain function over one input
 // that the libFuzzer build wraps in LLVMFuzzerTestOneInput (MOK_FUZZ_TARGET) and the normal build calls
-// from test_fuzz. A fatal error ends the input, not the process: it throws `fuzz::FatalError` back to
-// `fuzz::runInput`, unwinding the parser's own objects on the way so nothing it held is left behind.
+// from test_fuzz. A fatal error ends the input, not the process: the logger's handler for tests throws
+// `fuzz::FatalError` back to `fuzz::runInput`, unwinding the parser's own objects on the way so
+// nothing it held is left behind.
 #pragma once
 
 #include <cstddef>
