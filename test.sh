@@ -1,8 +1,14 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test (unit, GL and end-to-end) under a virtual
 # X server with the software OpenGL driver and no sound device.
+#   ./test.sh --fuzz SECONDS   builds the fuzz targets (clang, build-fuzz/) and runs each for SECONDS
+#   ./test.sh --sanitize       the whole suite and a minute of the show under ASan/LSan/UBSan (build-asan/)
 set -euo pipefail
 cd "$(dirname "$0")"
+case "${1:-}" in
+--fuzz) shift; exec bash scripts/fuzz.sh "$@" ;;
+--sanitize) shift; exec bash scripts/sanitize.sh "$@" ;;
+esac
 bash scripts/install-deps.sh
 bash scripts/build.sh
 export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}

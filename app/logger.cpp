@@ -14,6 +14,13 @@ static constexpr size_t kMessageBufferBytes = 8000;
 LogSink* logger = nullptr;
 void (*logListener)(LogLevel level, const char* message) = nullptr;
 
+// Set only by test processes that must outlive a fatal error.
+static void (*fatalErrorHandler)(const char* message) = nullptr;
+
+void setFatalErrorHandlerForTests(void (*handler)(const char* message)) {
+    fatalErrorHandler = handler;
+}
+
 void installLogger(LogSink* sink) {
     if (logger && logger != sink) delete logger;
     logger = sink;
@@ -79,6 +86,14 @@ void LogSink::warning(const char* format, ...) {
 // Threads of our own (the audio output) are stopped before the box: the show is over, and nothing may
 // still run when the process ends.
 void LogSink::error(const char* format, ...) {
+    if (fatalErrorHandler) {
+        char message[kMessageBufferBytes];
+        va_list args;
+        va_start(args, format);
+        formatMessage(message, format, args);
+        va_end(args);
+        fatalErrorHandler(message);
+    }
     enterFatalPath();
     char buffer[kMessageBufferBytes];
     va_list args;

@@ -39,3 +39,8 @@ extern void (*logListener)(LogLevel level, const char* message);
 
 // Installs a new sink as `logger`, deleting the one installed before.
 void installLogger(LogSink* sink);
+
+// For test processes that must outlive a fatal error (the fuzz harnesses and their replay test): the
+// handler gets the formatted message in place of the whole fatal path and must not return (it throws
+// back to the harness). nullptr puts the fatal path back.
+void setFatalErrorHandlerForTests(void (*handler)(const char* message));

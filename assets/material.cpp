@@ -57,7 +57,11 @@ static const Shader& shaderOf(const Material& material) {
 
 void Material::applyUniforms(const Material& material) {
     auto position = std::find(chain.begin(), chain.end(), &material.uniforms);
-    for (const auto& [uniformName, uniform] : material.uniforms) {
+    for (const auto& entry : material.uniforms) {
+        // Named references rather than a structured binding: the lambda below captures the name, which
+        // clang accepts only from C++20 on.
+        const std::string& uniformName = entry.first;
+        const MaterialUniform& uniform = entry.second;
         if (&material != this) {
             bool overridden = std::any_of(chain.begin(), position, [&](const MaterialUniforms* nearer) {
                 return nearer->count(uniformName) != 0;

@@ -12,6 +12,10 @@
 #include <fstream>
 
 static constexpr size_t kReservedSourceChars = 10000;
+// Without include guards a few small files that include each other many times expand to billions of
+// lines; real shaders read a handful of files and a few kilobytes, far below these limits.
+static constexpr int kMaxFilesPerShader = 256;
+static constexpr size_t kMaxExpandedChars = 16u << 20;
 static constexpr const char kIncludeDirective[] = "#include";
 static constexpr size_t kIncludeDirectiveChars = sizeof kIncludeDirective - 1;
 
@@ -47,16 +51,22 @@ void ShaderProcessor::preprocess(std::string& out, const std::string& path, Shad
     out.reserve(kReservedSourceChars);
     if (lines) lines->clear();
     std::vector<IncludedFile> chain;
-    expandInChain(path, out, chain, lines);
+    int filesOpened = 0;
+    expandInChain(path, out, chain, filesOpened, lines);
 }
 
 void ShaderProcessor::expandFile(const std::string& path, std::string& out) {
     std::vector<IncludedFile> chain;
-    expandInChain(path, out, chain, nullptr);
+    int filesOpened = 0;
+    expandInChain(path, out, chain, filesOpened, nullptr);
 }
 
 void ShaderProcessor::expandInChain(const std::string& path, std::string& out,
-                                    std::vector<IncludedFile>& chain, ShaderLineMap* lines) {
+                                    std::vector<IncludedFile>& chain, int& filesOpened,
+                                    ShaderLineMap* lines) {
+    if (++filesOpened > kMaxFilesPerShader)
+        logger->error("Shader '%s' includes more than %d files (at '%s' line %d)", chain.front().path.c_str(),
+                      kMaxFilesPerShader, chain.back().path.c_str(), chain.back().line);
     std::string fullPath = fsys::buildDataPath(path);
     size_t lastSeparator = path.find_last_of("/\\");
     if (lastSeparator == std::string::npos)
@@ -95,13 +105,16 @@ void ShaderProcessor::expandInChain(const std::string& path, std::string& out,
             out += line;
             out += "\r\n";
             if (lines) lines->addLine(origin, lineNumber);
+            if (out.size() > kMaxExpandedChars)
+                logger->error("Shader '%s' expands to more than %zu bytes (at '%s' line %d)",
+                              chain.front().path.c_str(), kMaxExpandedChars, path.c_str(), lineNumber);
             continue;
         }
         std::string name = includeName(line);
         if (name.empty())
             logger->error("Couldn't parse #include in shader '%s' at line %d", path.c_str(), lineNumber);
         chain.back().line = lineNumber;
-        expandInChain(directory + name, out, chain, lines);
+        expandInChain(directory + name, out, chain, filesOpened, lines);
     }
     chain.pop_back();
 }

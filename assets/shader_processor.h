@@ -13,8 +13,8 @@ public:
     // Empties `out` and fills it with the expanded text of `path` (relative to the data root). With
     // `lines`, also records for every line of `out` the file and line it came from.
     void preprocess(std::string& out, const std::string& path, ShaderLineMap* lines = nullptr);
-    // Appends the expanded text of `path` to `out`. Unreadable files, unparsable directives and include
-    // cycles are fatal.
+    // Appends the expanded text of `path` to `out`. Unreadable files, unparsable directives, include
+    // cycles and expansions that read more than 256 files or grow past 16 MiB are fatal.
     void expandFile(const std::string& path, std::string& out);
 
 private:
@@ -23,9 +23,10 @@ private:
         std::string path;     // as the including file named it, for messages
         int line;             // the line being expanded, for messages about the file it includes
     };
-    // `chain` holds the files being expanded, outermost first, so a cycle can be named in full.
+    // `chain` holds the files being expanded, outermost first, so a cycle can be named in full;
+    // `filesOpened` counts every file this expansion has read, repeats included.
     void expandInChain(const std::string& path, std::string& out, std::vector<IncludedFile>& chain,
-                       ShaderLineMap* lines);
+                       int& filesOpened, ShaderLineMap* lines);
 };
 
 // The directive test and the name a directive line includes, for code that walks includes itself.

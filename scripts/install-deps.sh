@@ -1,20 +1,27 @@
 #!/usr/bin/env bash
 # Installs the Debian packages MOKVART needs to build, run and test.
-# With --content it also installs what the content tools in tools/ use (Python imaging); lame is
-# always installed because the audio tests encode with it.
+# With --content it also installs what the content tools in tools/ use (Python imaging); lame and
+# python3 are always installed because the audio and end-to-end tests use them. With --fuzz or --sanitize it also installs
+# what the checked builds use (clang 14 with libFuzzer and the sanitizers).
 set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config
   libsdl2-dev libepoxy-dev libglm-dev libsoil-dev libstb-dev libimgui-dev libmpg123-dev libgtk-3-dev
-  googletest libgtest-dev lame
-  xvfb xauth xdotool x11-utils x11-apps imagemagick
+  zlib1g-dev googletest libgtest-dev lame
+  xvfb xauth xdotool x11-utils x11-apps imagemagick python3
   mesa-utils libgl1-mesa-dri
   fonts-dejavu-core
-  libstb-dev zlib1g-dev ffmpeg parallel
+  ffmpeg parallel
 )
-content=(python3 python3-numpy python3-pil libtinyobjloader-dev)
-[[ "${1:-}" == "--content" ]] && packages+=("${content[@]}")
+content=(python3-numpy python3-pil libtinyobjloader-dev)
+checked=(clang-14 libclang-rt-14-dev llvm-14)
+for group in "$@"; do
+  case "$group" in
+  --content) packages+=("${content[@]}") ;;
+  --fuzz | --sanitize) packages+=("${checked[@]}") ;;
+  esac
+done
 
 missing=()
 for p in "${packages[@]}"; do

@@ -99,4 +99,23 @@ TEST_F(ShaderIncludes, CycleIsFatalAndNamesTheChain) {
                  "Shader #include cycle: shaders/include/self.glsl -> shaders/include/self.glsl");
 }
 
+// Without include guards, files that include each other many times would expand without end in
+// practice: the expansion stops at 256 files read or 16 MiB of text, naming where it stopped.
+TEST(ShaderIncludeLimits, ExpansionsPastTheLimitsAreFatal) {
+    assettest::TempDataRoot root;
+    std::string manyIncludes, manyLines, bigIncludes;
+    for (int i = 0; i < 300; ++i) manyIncludes += "#include \"leaf.glsl\"\n";
+    for (int i = 0; i < 4096; ++i) manyLines += std::string(200, 'x') + "\n";
+    for (int i = 0; i < 40; ++i) bigIncludes += "#include \"chunk.glsl\"\n";
+    assettest::writeText(root.path("shaders/leaf.glsl"), "");
+    assettest::writeText(root.path("shaders/many.glsl"), manyIncludes);
+    assettest::writeText(root.path("shaders/chunk.glsl"), manyLines);
+    assettest::writeText(root.path("shaders/big.glsl"), bigIncludes);
+    EXPECT_FATAL(
+        expand("shaders/many.glsl"),
+        "Shader 'shaders/many.glsl' includes more than 256 files \\(at 'shaders/many.glsl' line 256\\)");
+    EXPECT_FATAL(expand("shaders/big.glsl"), "Shader 'shaders/big.glsl' expands to more than 16777216 bytes "
+                                             "\\(at 'shaders/chunk.glsl' line [0-9]+\\)");
+}
+
 } // namespace
