@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages MOKVART needs to build, run and test.
 # With --content it also installs what the content tools in tools/ use (Python imaging); lame and
-# python3 are always installed because the audio and end-to-end tests use them. With --fuzz or --sanitize it also installs
-# what the checked builds use (clang 14 with libFuzzer and the sanitizers).
+# python3 are always installed because the audio and end-to-end tests use them. With --fuzz or
+# --sanitize it also installs what the checked builds use (clang 14 with libFuzzer and the sanitizers).
 set -euo pipefail
 
 packages=(
