@@ -1,5 +1,6 @@
 // The demo's clock: where the song is playing now. "p_time" stays the wall-clock seconds since
-// start-up, as the demo has always published it.
+// start-up: shaders animate on it, and it runs smoothly where the song position moves in steps of
+// one output buffer.
 #pragma once
 
 #include "sync/frame_clock.h"
