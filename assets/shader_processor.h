@@ -7,6 +7,7 @@
 #include <vector>
 
 class ShaderLineMap;
+struct ShaderIncludeScan;
 
 class ShaderProcessor {
 public:
@@ -18,20 +19,36 @@ public:
     void expandFile(const std::string& path, std::string& out);
 
 private:
+    friend ShaderIncludeScan scanShaderIncludes(const std::string& path);
+
     struct IncludedFile {
         std::string identity; // the file's canonical path, the same however an include spells it
         std::string path;     // as the including file named it, for messages
         int line;             // the line being expanded, for messages about the file it includes
     };
-    // `chain` holds the files being expanded, outermost first, so a cycle can be named in full;
-    // `filesOpened` counts every file this expansion has read, repeats included.
-    void expandInChain(const std::string& path, std::string& out, std::vector<IncludedFile>& chain,
-                       int& filesOpened, ShaderLineMap* lines);
+    struct Expansion {
+        std::vector<IncludedFile> chain; // the files being expanded, outermost first
+        int filesOpened = 0;             // every file this expansion has read, repeats included
+        ShaderLineMap* lines = nullptr;
+        ShaderIncludeScan* scan = nullptr; // set: what would be fatal is reported here instead
+    };
+    // False once a scanning expansion has met a problem; without a scan problems end the program.
+    bool expandInChain(const std::string& path, std::string& out, Expansion& expansion);
 };
 
-// The directive test and the name a directive line includes, for code that walks includes itself.
-bool isIncludeDirective(const std::string& line);
-std::string includeName(const std::string& line);
+// The files a shader's text is made of, found by the preprocessor's own walk, and what would stop
+// it. A broken include is an answer here rather than a fatal error, so a program that rebuilds
+// shaders while someone types can refuse one.
+struct ShaderIncludeScan {
+    // Paths relative to the data root as a reader writes them ("shaders/include/noise.glsl"), the
+    // shader first, each file once; an included file that cannot be opened is listed too, so a
+    // watcher notices when it appears.
+    std::vector<std::string> files;
+    // Empty when the preprocessor would expand the shader; otherwise "file:line: what is wrong".
+    std::string problem;
+};
+
+ShaderIncludeScan scanShaderIncludes(const std::string& path);
 
 // Shared by every shader; created by the first shader and released at shut-down.
 extern ShaderProcessor* processor;

@@ -8,7 +8,7 @@
 #include "assets/asset_map.h"
 #include "assets/image_decoder.h"
 #include "assets/shader.h"
-#include "assets/shader_includes.h"
+#include "assets/shader_processor.h"
 #include "assets/texture.h"
 #include "platform/fsys.h"
 #include "platform/subprocess.h"

@@ -1,7 +1,7 @@
 // Include walking without the fatal paths: the files a shader is made of, and every case the
 // preprocessor would end the program on reported as "file:line: what" instead.
 #include "asset_test_support.h"
-#include "assets/shader_includes.h"
+#include "assets/shader_processor.h"
 
 #include <gtest/gtest.h>
 

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
+
 namespace {
 
 std::string expand(const std::string& path) {
@@ -100,8 +102,9 @@ TEST_F(ShaderIncludes, CycleIsFatalAndNamesTheChain) {
 }
 
 // Without include guards, files that include each other many times would expand without end in
-// practice: the expansion stops at 256 files read or 16 MiB of text, naming where it stopped.
-TEST(ShaderIncludeLimits, ExpansionsPastTheLimitsAreFatal) {
+// practice: the expansion stops at 256 files read or 16 MiB of text, naming where it stopped. A scan
+// (the developer program's check before a rebuild) meets the same limits as a problem, not an exit.
+TEST(ShaderIncludeLimits, ExpansionsPastTheLimitsAreFatalAndAScanReportsThem) {
     assettest::TempDataRoot root;
     std::string manyIncludes, manyLines, bigIncludes;
     for (int i = 0; i < 300; ++i) manyIncludes += "#include \"leaf.glsl\"\n";
@@ -116,6 +119,12 @@ TEST(ShaderIncludeLimits, ExpansionsPastTheLimitsAreFatal) {
         "Shader 'shaders/many.glsl' includes more than 256 files \\(at 'shaders/many.glsl' line 256\\)");
     EXPECT_FATAL(expand("shaders/big.glsl"), "Shader 'shaders/big.glsl' expands to more than 16777216 bytes "
                                              "\\(at 'shaders/chunk.glsl' line [0-9]+\\)");
+    EXPECT_EQ(scanShaderIncludes("shaders/many.glsl").problem,
+              "shaders/many.glsl:256: includes more than 256 files");
+    const std::string tooBig = scanShaderIncludes("shaders/big.glsl").problem;
+    EXPECT_TRUE(std::regex_match(
+        tooBig, std::regex("shaders/chunk.glsl:[0-9]+: expands to more than 16777216 bytes")))
+        << tooBig;
 }
 
 } // namespace
