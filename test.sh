@@ -10,6 +10,7 @@ case "${1:-}" in
 --sanitize) shift; exec bash scripts/sanitize.sh "$@" ;;
 esac
 bash scripts/install-deps.sh
-bash scripts/build.sh
+# The benchmarks are built (not run) so a change that breaks one is seen here.
+bash scripts/build.sh -DMOKVART_BENCH=ON
 export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" ctest --test-dir build --output-on-failure -j 2 "$@"
