@@ -41,6 +41,6 @@ CaptureEngine::~CaptureEngine() {
 void loadSongPcm(std::vector<int16_t>& pcm) {
     fsys::DataFile song(kSongFile);
     std::string reason;
-    if (!audio::decodeMp3(song.bytes(), size_t(song.byteSize()), pcm, reason))
+    if (!platform::decodeMp3(song.bytes(), size_t(song.byteSize()), pcm, reason))
         logger->error("Couldn't decode the song %s: %s", song.getPath().c_str(), reason.c_str());
 }

@@ -120,7 +120,7 @@ void shutDown(DevRun& run) {
     delete run.player;
     delete run.song;
     delete run.window;
-    audio::quit();
+    platform::closeAudio();
     logListener = nullptr;
 }
 

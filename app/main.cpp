@@ -46,7 +46,7 @@ static int runDemo() {
     LaunchSettings launch = runLauncher(kLauncherName);
     WindowSettings windowSettings{launch.width, launch.height, launch.fullscreen, launch.vsync, launch.title};
     if (!launch.run) {
-        audio::quit(); // the output thread must not outlive the static objects it reads
+        platform::closeAudio(); // the output thread must not outlive the static objects it reads
         return 0;
     }
 
@@ -90,7 +90,7 @@ static int runDemo() {
     delete player;
     delete song;
     delete window;
-    audio::quit();
+    platform::closeAudio();
     logger->debug("cleanup done");
     return 0;
 }

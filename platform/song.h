@@ -28,7 +28,7 @@ public:
     double length() const;
 
     fsys::DataFile file; // the decoder's input; kept for the stream's whole life
-    audio::StreamHandle stream = 0;
+    platform::StreamHandle stream = 0;
     double bpm = 0.0;
     int32_t rowsPerBeat = 8;
     double latency = 0.0; // output latency in seconds

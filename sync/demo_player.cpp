@@ -75,7 +75,8 @@ void DemoPlayer::update(const FrameTime& frame, ParamMap& map) {
 }
 
 void DemoPlayer::play() {
-    if (!audio::play(song->stream)) logger->warning("Couldn't play channel in stream %d", int(song->stream));
+    if (!platform::playStream(song->stream))
+        logger->warning("Couldn't play channel in stream %d", int(song->stream));
 }
 
 float DemoPlayer::time() {

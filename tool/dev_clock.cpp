@@ -23,15 +23,16 @@ double AudioTransport::length() const {
 }
 
 void AudioTransport::seek(double seconds) {
-    audio::setPosition(song.stream, uint64_t(std::max(0.0, seconds) * audio::kBytesPerSecond));
+    platform::setStreamPosition(song.stream,
+                                uint64_t(std::max(0.0, seconds) * platform::kAudioBytesPerSecond));
 }
 
 void AudioTransport::pause() {
-    audio::pause(song.stream);
+    platform::pauseStream(song.stream);
 }
 
 void AudioTransport::resume() {
-    audio::play(song.stream);
+    platform::playStream(song.stream);
 }
 
 WallTransport::WallTransport(double lengthSeconds, std::function<double()> now)

@@ -257,7 +257,7 @@ void ReloadWatcher::reloadTrack(const std::string& file) {
 void ReloadWatcher::compileTimeline() {
     const std::string& file = sources.timelineSource;
     std::vector<std::string> argv = {sources.timelineCompiler, file, fsys::buildDataPath("sync")};
-    subprocess::ProgramResult result = subprocess::runProgram(argv, kCompilerTimeoutSeconds);
+    platform::ProgramResult result = platform::runProgram(argv, kCompilerTimeoutSeconds);
     if (!result.started || result.status != 0) {
         failedWith(file, result.output.empty() ? "the timeline compiler failed" : result.output);
         return;

@@ -61,7 +61,7 @@ protected:
     void TearDown() override {
         delete player;
         delete song;
-        audio::quit();
+        platform::closeAudio();
         fsys::dataRoot = savedRoot;
         fs::current_path(savedCwd);
         fs::remove_all(scratch);
@@ -167,7 +167,7 @@ TEST_F(Player, RegistersEveryTrackFileAtStart) {
 }
 
 TEST_F(Player, PlaybackRefusedIsAWarningWithTheHandle) {
-    audio::StreamHandle real = song->stream;
+    platform::StreamHandle real = song->stream;
     song->stream = 4242;
     CaptureStderr();
     player->play();
