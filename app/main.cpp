@@ -51,7 +51,7 @@ static int runDemo() {
     }
 
     // The images decode on the other cores while the window opens and the song decodes.
-    prefetchTextureFolder();
+    assets::prefetchTextureFolder();
     Window* window = new Window(windowSettings);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);

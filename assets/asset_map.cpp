@@ -72,7 +72,7 @@ MeshMap meshes;
 
 void loadAll() {
     textures.loadAssets();
-    texturePrefetch::finish(); // whatever the map did not ask for is dropped
+    assets::finishTexturePrefetch(); // whatever the map did not ask for is dropped
     uint32_t shaderStart = tickCountMs();
     shaders.loadAssets();
     printf("%s took %d ms\n", "assets::shaders.loadAssets();", int(tickCountMs() - shaderStart));

@@ -87,7 +87,7 @@ int main(int argc, char** argv) {
     initAudio();
 
     StageClock clock; // the launcher has just been accepted
-    if (ahead) prefetchTextureFolder();
+    if (ahead) assets::prefetchTextureFolder();
     Window* window = new Window(WindowSettings{width, height, false, false, "MOKVART start-up benchmark"});
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
@@ -103,7 +103,7 @@ int main(int argc, char** argv) {
     clock.lap("player_renderer_tool");
     // assets::loadAll(), one map at a time.
     assets::textures.loadAssets();
-    texturePrefetch::finish();
+    assets::finishTexturePrefetch();
     clock.lap("textures");
     assets::shaders.loadAssets();
     clock.lap("shaders");
