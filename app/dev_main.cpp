@@ -67,7 +67,7 @@ std::string timelineCompiler() {
 
 void startUp(DevRun& run, const DevOptions& options) {
     installLogger(new LogSink());
-    logring::install();
+    tool::installLogRing();
     logger->print("Logger object created.");
     fsys::fileSource = 0;
     fsys::dataRoot = "data/";
