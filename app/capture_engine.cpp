@@ -20,7 +20,7 @@ CaptureEngine::CaptureEngine(int32_t width, int32_t height) {
     window = std::make_unique<Window>(WindowSettings{width, height, false, false, "MOKVART capture"});
     demoPlayer = new ReleasePlayer(nullptr);
     Canvaso::params = &demoPlayer->params;
-    for (const char* name : {"effect", "camx", "camy", "camz"}) demoPlayer->params.try_emplace(name, 0.0f);
+    seedStartupParameters(demoPlayer->params);
     Canvaso::init(*window);
     assets::loadAll();
     demoInit(currentWindowSettings.width, currentWindowSettings.height);

@@ -85,7 +85,7 @@ void startUp(DevRun& run, const DevOptions& options) {
     run.song = new Song(kSongFile, kSongBpm);
     run.player = new ReleasePlayer(run.song);
     Canvaso::params = &run.player->params;
-    for (const char* name : {"effect", "camx", "camy", "camz"}) run.player->params.try_emplace(name, 0.0f);
+    seedStartupParameters(run.player->params);
     Canvaso::init(*run.window);
     run.tool = new Tool(run.window, run.player);
     assets::loadAll();

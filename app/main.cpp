@@ -60,8 +60,7 @@ static int runDemo() {
     Song* song = new Song(kSongFile, kSongBpm);
     DemoPlayer* player = new ReleasePlayer(song);
     Canvaso::params = &player->params;
-    // Every key of the map is a track the player evaluates, so these exist from the first frame.
-    for (const char* name : {"effect", "camx", "camy", "camz"}) player->params.try_emplace(name, 0.0f);
+    seedStartupParameters(player->params);
     Canvaso::init(*window);
     Tool* tool = new Tool(window, player);
     assets::loadAll();

@@ -97,7 +97,7 @@ int main(int argc, char** argv) {
     clock.lap("song");
     DemoPlayer* player = new ReleasePlayer(song);
     Canvaso::params = &player->params;
-    for (const char* name : {"effect", "camx", "camy", "camz"}) player->params.try_emplace(name, 0.0f);
+    seedStartupParameters(player->params);
     Canvaso::init(*window);
     Tool* tool = new Tool(window, player);
     clock.lap("player_renderer_tool");

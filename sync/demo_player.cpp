@@ -82,3 +82,7 @@ void DemoPlayer::play() {
 float DemoPlayer::time() {
     return secondsSinceStart();
 }
+
+void seedStartupParameters(ParamMap& map) {
+    for (const char* name : {"effect", "camx", "camy", "camz"}) map.try_emplace(name, 0.0f);
+}
