@@ -2,13 +2,10 @@
 
 #include "app/logger.h"
 #include "assets/asset_map.h"
-#include "assets/shader_processor.h"
 #include "demo/demo_init.h"
-#include "demo/demo_state.h"
 #include "platform/audio_decode.h"
 #include "platform/fsys.h"
 #include "render/canvaso.h"
-#include "render/fbo.h"
 
 #include <cstdlib>
 #include <string>
@@ -28,12 +25,7 @@ CaptureEngine::CaptureEngine(int32_t width, int32_t height) {
 
 // The demo's shut-down order, without the parts capture never starts.
 CaptureEngine::~CaptureEngine() {
-    assets::clearAll();
-    delete processor;
-    processor = nullptr;
-    delete demo::sceneFbo;
-    demo::sceneFbo = nullptr;
-    Canvaso::cleanup();
+    shutDownDemo(ShutDownFramebuffers::SceneOnly);
     delete demoPlayer;
     window.reset();
 }

@@ -7,9 +7,7 @@
 #include "app/logger.h"
 #include "assets/asset_map.h"
 #include "assets/shader.h"
-#include "assets/shader_processor.h"
 #include "demo/demo_init.h"
-#include "demo/demo_state.h"
 #include "demo/frame.h"
 #include "platform/clock.h"
 #include "platform/file_stamp.h"
@@ -111,11 +109,7 @@ void shutDown(DevRun& run) {
     run.watcher.reset();
     run.clock.reset();
     run.transport.reset();
-    assets::clearAll();
-    delete processor;
-    processor = nullptr;
-    destroyDemoFramebuffers();
-    Canvaso::cleanup();
+    shutDownDemo(ShutDownFramebuffers::All);
     delete run.tool;
     delete run.player;
     delete run.song;

@@ -5,17 +5,14 @@
 #include "app/launcher_dialog.h"
 #include "app/logger.h"
 #include "assets/asset_map.h"
-#include "assets/shader_processor.h"
 #include "assets/texture.h"
 #include "demo/demo_init.h"
-#include "demo/demo_state.h"
 #include "demo/frame.h"
 #include "platform/clock.h"
 #include "platform/fsys.h"
 #include "platform/song.h"
 #include "platform/window.h"
 #include "render/canvaso.h"
-#include "render/fbo.h"
 #include "sync/demo_player.h"
 #include "sync/song_clock.h"
 #include "tool/tool.h"
@@ -78,13 +75,7 @@ static int runDemo() {
         window->input->update();
     }
 
-    assets::clearAll();
-    logger->debug("demo cleanup");
-    delete processor;
-    processor = nullptr;
-    delete demo::sceneFbo;
-    demo::sceneFbo = nullptr;
-    Canvaso::cleanup();
+    shutDownDemo(ShutDownFramebuffers::SceneOnly);
     delete tool;
     delete player;
     delete song;

@@ -25,7 +25,6 @@
 // or SDL_VIDEODRIVER=offscreen.
 #include "app/logger.h"
 #include "assets/asset_map.h"
-#include "assets/shader_processor.h"
 #include "assets/texture.h"
 #include "demo/compose.h"
 #include "demo/demo_init.h"
@@ -202,9 +201,8 @@ static void timeCopyReferences(GLuint program, std::map<std::string, std::vector
 }
 
 static void usage() {
-    fprintf(
-        stderr,
-        "usage: bench_frame [--frames N] [--scene N|NAME|all] [--size WxH] [--passes] [--summary] [--dump DIR]\n");
+    fprintf(stderr, "usage: bench_frame [--frames N] [--scene N|NAME|all] [--size WxH] [--passes] "
+                    "[--summary] [--dump DIR]\n");
     exit(2);
 }
 
@@ -251,18 +249,10 @@ public:
     }
 
     ~DemoAtSize() {
-        assets::clearAll();
-        delete processor;
-        processor = nullptr;
-        for (Fbo** fbo :
-             {&demo::sceneFbo, &demo::postFbo, &demo::bloomFbo1, &demo::bloomFbo2, &demo::encodeFbo}) {
-            delete *fbo;
-            *fbo = nullptr;
-        }
+        shutDownDemo(ShutDownFramebuffers::All);
         delete demo::colorLut;
         demo::colorLut = nullptr;
         demo::lutRegistry.clear();
-        Canvaso::cleanup();
         delete window;
         Window::instance = nullptr; // the next size gets a window of its own
     }
@@ -274,7 +264,8 @@ public:
 // left them.
 static long countNonFinitePixels() {
     long count = 0;
-    for (Fbo* fbo : {demo::sceneFbo, demo::bloomFbo1, demo::bloomFbo2}) count += long(Canvaso::countNonFiniteTexels(*fbo));
+    for (Fbo* fbo : {demo::sceneFbo, demo::bloomFbo1, demo::bloomFbo2})
+        count += long(Canvaso::countNonFiniteTexels(*fbo));
     return count;
 }
 

@@ -6,6 +6,7 @@
 #include "app/logger.h"
 #include "assets/asset_map.h"
 #include "assets/builtin_meshes.h"
+#include "assets/shader_processor.h"
 #include "assets/texture.h"
 #include "demo/demo_state.h"
 #include "demo/scenes.h"
@@ -62,6 +63,20 @@ void destroyDemoFramebuffers() {
         delete *fbo;
         *fbo = nullptr;
     }
+}
+
+void shutDownDemo(ShutDownFramebuffers framebuffers) {
+    assets::clearAll();
+    logger->debug("demo cleanup");
+    delete processor;
+    processor = nullptr;
+    if (framebuffers == ShutDownFramebuffers::All) {
+        destroyDemoFramebuffers();
+    } else {
+        delete demo::sceneFbo;
+        demo::sceneFbo = nullptr;
+    }
+    Canvaso::cleanup();
 }
 
 static void loadColorLuts() {
