@@ -30,7 +30,7 @@ bool glLoaderReady() {
     return epoxy_is_desktop_gl() && epoxy_gl_version() >= kRequiredGlVersion;
 }
 
-static void createWindowAndContext(Window& window) {
+static void makeWindowAndContext(Window& window) {
     const WindowSettings& s = window.settings;
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 4);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 2);
@@ -70,7 +70,7 @@ Window::Window(const WindowSettings& windowSettings) : settings(windowSettings) 
     instance = this;
     if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_VIDEO) < 0) logger->error("Can't initialize SDL!");
     input = std::make_unique<Input>();
-    createWindowAndContext(*this);
+    makeWindowAndContext(*this);
     if (settings.fullscreen) SDL_ShowCursor(SDL_DISABLE);
     takeMessageBoxOwnership(sdlWindow);
     currentWindowSettings = settings;
