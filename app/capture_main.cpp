@@ -85,8 +85,8 @@ static int runCapture(int argc, char** argv) {
     installLogger(new LogSink());
     fsys::fileSource = 0;
     fsys::dataRoot = "data/";
-    clockFrequency = readPerformanceFrequency();
-    clockStart = readPerformanceCounter();
+    clockFrequency = platform::readPerformanceFrequency();
+    clockStart = platform::readPerformanceCounter();
 
     std::vector<int16_t> pcm;
     loadSongPcm(pcm);

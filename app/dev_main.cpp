@@ -69,8 +69,8 @@ void startUp(DevRun& run, const DevOptions& options) {
     logger->print("Logger object created.");
     fsys::fileSource = 0;
     fsys::dataRoot = "data/";
-    clockFrequency = readPerformanceFrequency();
-    clockStart = readPerformanceCounter();
+    clockFrequency = platform::readPerformanceFrequency();
+    clockStart = platform::readPerformanceCounter();
     initAudio();
 
     WindowSettings settings{options.width, options.height, options.fullscreen, true, kWindowTitle};
@@ -90,8 +90,8 @@ void startUp(DevRun& run, const DevOptions& options) {
     demoInit(run.window->width(), run.window->height());
 
     if (options.mute)
-        run.transport =
-            std::make_unique<WallTransport>(run.song->length(), [] { return double(secondsSinceStart()); });
+        run.transport = std::make_unique<WallTransport>(run.song->length(),
+                                                        [] { return double(platform::secondsSinceStart()); });
     else
         run.transport = std::make_unique<AudioTransport>(*run.song);
     run.clock = std::make_unique<DevClock>(*run.transport, run.song->bpm, run.song->rowsPerBeat,
@@ -214,11 +214,11 @@ void runFrames(DevRun& run) {
     run.clock->play();
     describePosition(*run.clock, "Playing");
     run.window->input->update();
-    double lastFrame = secondsSinceStart();
+    double lastFrame = platform::secondsSinceStart();
     while (run.window->running) {
-        run.watcher->poll(secondsSinceStart());
+        run.watcher->poll(platform::secondsSinceStart());
         renderFrame(*run.player, run.clock->sample());
-        double now = secondsSinceStart();
+        double now = platform::secondsSinceStart();
         float frameSeconds = float(now - lastFrame);
         lastFrame = now;
         run.overlay.noteFrameTime(frameSeconds * 1000.0f);

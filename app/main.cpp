@@ -36,8 +36,8 @@ static int runDemo() {
     logger->print("Launcher set, starting.");
     fsys::fileSource = 0;
     fsys::dataRoot = "data/";
-    clockFrequency = readPerformanceFrequency();
-    clockStart = readPerformanceCounter();
+    clockFrequency = platform::readPerformanceFrequency();
+    clockStart = platform::readPerformanceCounter();
     initAudio();
 
     LaunchSettings launch = runLauncher(kLauncherName);

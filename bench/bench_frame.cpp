@@ -201,8 +201,9 @@ static void timeCopyReferences(GLuint program, std::map<std::string, std::vector
 }
 
 static void usage() {
-    fprintf(stderr, "usage: bench_frame [--frames N] [--scene N|NAME|all] [--size WxH] [--passes] "
-                    "[--summary] [--dump DIR]\n");
+    fprintf(
+        stderr,
+        "usage: bench_frame [--frames N] [--scene N|NAME|all] [--size WxH] [--passes] [--summary] [--dump DIR]\n");
     exit(2);
 }
 
@@ -264,8 +265,7 @@ public:
 // left them.
 static long countNonFinitePixels() {
     long count = 0;
-    for (Fbo* fbo : {demo::sceneFbo, demo::bloomFbo1, demo::bloomFbo2})
-        count += long(Canvaso::countNonFiniteTexels(*fbo));
+    for (Fbo* fbo : {demo::sceneFbo, demo::bloomFbo1, demo::bloomFbo2}) count += long(Canvaso::countNonFiniteTexels(*fbo));
     return count;
 }
 

@@ -7,7 +7,7 @@
 static constexpr uint32_t kExpectedAudioVersion = 0x0204;
 static constexpr int32_t kRowsPerBeat = 8;
 
-void checkAudioVersion(uint32_t version) {
+void platform::checkAudioVersion(uint32_t version) {
     uint32_t majorMinor = version >> 16;
     if (majorMinor != kExpectedAudioVersion)
         logger->error("Wrong version of the audio layer loaded (0x%x != 0x%x)", majorMinor,
@@ -18,7 +18,7 @@ void initAudio() {
     if (!platform::openAudio())
         logger->error("Couldn't initialize audio. Error: %i", int(platform::lastAudioError()));
     uint32_t version = platform::audioVersion();
-    checkAudioVersion(version);
+    platform::checkAudioVersion(version);
     logger->print("Using audio: SDL driver %s, mpg123 %s", platform::audioDriverName(),
                   platform::audioDecoderVersion());
     logger->print("Audio latency: %u ms", platform::audioInfo().latencyMs);

@@ -11,8 +11,11 @@
 
 // Opens the audio output and checks the audio layer's version; both failures are fatal.
 void initAudio();
+
+namespace platform {
 // Fatal unless the high 16 bits of `version` are major 2, minor 4.
 void checkAudioVersion(uint32_t version);
+} // namespace platform
 
 class Song {
 public:

@@ -80,7 +80,7 @@ void DemoPlayer::play() {
 }
 
 float DemoPlayer::time() {
-    return secondsSinceStart();
+    return platform::secondsSinceStart();
 }
 
 void seedStartupParameters(ParamMap& map) {

@@ -48,7 +48,7 @@ TEST(FatalExit, HooksLeaveNoAudioCallbackRunning) {
         platform::StreamHandle stream = platform::makeStream(bytes.data(), bytes.size());
         if (!stream || !platform::playStream(stream)) exit(3);
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        runFatalExitHooks();
+        platform::runFatalExitHooks();
         const uint64_t stopped = platform::streamPosition(stream);
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         exit(stopped > 0 && platform::streamPosition(stream) == stopped ? 0 : 4);

@@ -104,10 +104,10 @@ TEST(AudioStartUp, NoOutputDeviceIsFatalWithTheErrorCode) {
 }
 
 TEST(AudioStartUp, OnlyVersion2Point4IsAccepted) {
-    checkAudioVersion(platform::audioVersion());
-    checkAudioVersion(0x0204ffff);
-    EXPECT_FATAL(checkAudioVersion(0x02030000),
+    platform::checkAudioVersion(platform::audioVersion());
+    platform::checkAudioVersion(0x0204ffff);
+    EXPECT_FATAL(platform::checkAudioVersion(0x02030000),
                  "Wrong version of the audio layer loaded \\(0x203 != 0x204\\)");
-    EXPECT_FATAL(checkAudioVersion(0x02050000),
+    EXPECT_FATAL(platform::checkAudioVersion(0x02050000),
                  "Wrong version of the audio layer loaded \\(0x205 != 0x204\\)");
 }

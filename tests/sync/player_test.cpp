@@ -52,8 +52,8 @@ protected:
         fs::current_path(scratch);
         savedRoot = fsys::dataRoot;
         fsys::dataRoot = MOK_FIXTURES_DIR "/song/";
-        clockFrequency = readPerformanceFrequency();
-        clockStart = readPerformanceCounter();
+        clockFrequency = platform::readPerformanceFrequency();
+        clockStart = platform::readPerformanceCounter();
         initAudio();
         song = new Song("short.mp3", 128.0);
         player = new ReleasePlayer(song);
