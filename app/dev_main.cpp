@@ -142,7 +142,7 @@ void describePosition(const DevClock& clock, const char* what) {
 
 void goToScene(DevRun& run, int scene) {
     Track* effect = sync_open_track(run.player->tracks, "effect");
-    int row = firstSceneRow(*effect, size_t(scene), sceneTable.size());
+    int row = tool::firstSceneRow(*effect, size_t(scene), sceneTable.size());
     if (row < 0 || size_t(scene) >= sceneTable.size()) {
         logger->warning("Scene %d is not on the timeline", scene);
         return;
@@ -239,12 +239,12 @@ int main(int argc, char** argv) {
     DevOptions options;
     std::string error;
     const std::string program = argc > 0 ? argv[0] : "mokvart-dev";
-    if (!parseDevOptions(std::vector<std::string>(argv + 1, argv + argc), options, error)) {
-        fprintf(stderr, "%s: %s\n%s", program.c_str(), error.c_str(), devUsage(program).c_str());
+    if (!tool::parseDevOptions(std::vector<std::string>(argv + 1, argv + argc), options, error)) {
+        fprintf(stderr, "%s: %s\n%s", program.c_str(), error.c_str(), tool::devUsage(program).c_str());
         return kUsageStatus;
     }
     if (options.help) {
-        fputs(devUsage(program).c_str(), stdout);
+        fputs(tool::devUsage(program).c_str(), stdout);
         return 0;
     }
     DevRun run;

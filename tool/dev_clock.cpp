@@ -157,7 +157,7 @@ void DevClock::toggleLoopHere() {
     loopBars(first, first + kLoopBars);
 }
 
-int firstSceneRow(const Track& effect, size_t sceneIndex, size_t sceneCount) {
+int tool::firstSceneRow(const Track& effect, size_t sceneIndex, size_t sceneCount) {
     for (int32_t i = 0; i < effect.num_keys; ++i)
         if (selectSceneIndex(effect.keys[i].value, sceneCount) == sceneIndex) return effect.keys[i].row;
     return -1;
