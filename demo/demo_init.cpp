@@ -1,6 +1,7 @@
 // Demo initialisation in its fixed order: GL state, framebuffers, look-up tables, "cube", the scene
 // table, then the "kasaus" scene's swarm mesh. The framebuffers are made at one size for the whole
 // run (no resize); the look-up tables are loaded for the scenes' shaders, no pass here samples them.
+// Shut-down undoes it in its own fixed order, with the asset maps and the renderer.
 #include "demo/demo_init.h"
 
 #include "app/logger.h"

@@ -1,6 +1,6 @@
 // Demo initialisation: the global GL state, the five demo framebuffers, the colour look-up tables,
 // the built-in meshes the scenes draw by name and the scene table. Runs once, after the assets load
-// and before playback; nothing here draws.
+// and before playback; nothing here draws. Also the demo's part of shut-down, which undoes it.
 #pragma once
 
 // Everything above, for a `width` x `height` picture (the window's size, which the program passes in).

@@ -8,6 +8,7 @@ struct SDL_Window;
 
 // Native handle of the window that owns the box (the X11 window id on Linux); 0 until a window exists.
 extern uintptr_t messageBoxOwner;
+
 namespace platform {
 
 // The SDL window behind `messageBoxOwner`, which SDL needs to parent the box.
