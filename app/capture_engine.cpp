@@ -2,13 +2,10 @@
 
 #include "app/logger.h"
 #include "assets/asset_map.h"
-#include "assets/shader_processor.h"
 #include "demo/demo_init.h"
-#include "demo/demo_state.h"
 #include "platform/audio_decode.h"
 #include "platform/fsys.h"
 #include "render/canvaso.h"
-#include "render/fbo.h"
 
 #include <cstdlib>
 #include <string>
@@ -20,7 +17,7 @@ CaptureEngine::CaptureEngine(int32_t width, int32_t height) {
     window = std::make_unique<Window>(WindowSettings{width, height, false, false, "MOKVART capture"});
     demoPlayer = new ReleasePlayer(nullptr);
     Canvaso::params = &demoPlayer->params;
-    for (const char* name : {"effect", "camx", "camy", "camz"}) demoPlayer->params.try_emplace(name, 0.0f);
+    seedStartupParameters(demoPlayer->params);
     Canvaso::init(*window);
     assets::loadAll();
     demoInit(currentWindowSettings.width, currentWindowSettings.height);
@@ -28,12 +25,7 @@ CaptureEngine::CaptureEngine(int32_t width, int32_t height) {
 
 // The demo's shut-down order, without the parts capture never starts.
 CaptureEngine::~CaptureEngine() {
-    assets::clearAll();
-    delete processor;
-    processor = nullptr;
-    delete demo::sceneFbo;
-    demo::sceneFbo = nullptr;
-    Canvaso::cleanup();
+    shutDownDemo(ShutDownFramebuffers::SceneOnly);
     delete demoPlayer;
     window.reset();
 }
@@ -41,6 +33,6 @@ CaptureEngine::~CaptureEngine() {
 void loadSongPcm(std::vector<int16_t>& pcm) {
     fsys::DataFile song(kSongFile);
     std::string reason;
-    if (!audio::decodeMp3(song.bytes(), size_t(song.byteSize()), pcm, reason))
+    if (!platform::decodeMp3(song.bytes(), size_t(song.byteSize()), pcm, reason))
         logger->error("Couldn't decode the song %s: %s", song.getPath().c_str(), reason.c_str());
 }

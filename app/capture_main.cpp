@@ -45,7 +45,7 @@ static int64_t renderRange(DemoPlayer& player, const CaptureOptions& options, Fr
     const int64_t total = options.frameGiven ? 1 : options.endFrame - options.firstFrame;
     FixedStepClock clock(options.firstFrame, options.fps, kCaptureSongBpm, kCaptureRowsPerBeat);
     int64_t done = 0;
-    while (done < total && !interrupt::requested()) {
+    while (done < total && !platform::interruptRequested()) {
         const int64_t songFrame = clock.nextFrame();
         const FrameTime time = options.frameGiven
                                    ? frameTimeAt(options.frameSeconds, kCaptureSongBpm, kCaptureRowsPerBeat)
@@ -78,15 +78,15 @@ static int runCapture(int argc, char** argv) {
     }
     if (!options.mp4Path.empty() && (options.width % 2 || options.height % 2))
         return usageError("--mp4 needs an even width and height (H.264 yuv420p)");
-    if (!options.mp4Path.empty() && !subprocess::findProgram("ffmpeg"))
+    if (!options.mp4Path.empty() && !platform::findProgram("ffmpeg"))
         return inputError("ffmpeg was not found on PATH; install the Debian package \"ffmpeg\" "
                           "(apt-get install ffmpeg)");
 
     installLogger(new LogSink());
     fsys::fileSource = 0;
     fsys::dataRoot = "data/";
-    clockFrequency = readPerformanceFrequency();
-    clockStart = readPerformanceCounter();
+    clockFrequency = platform::readPerformanceFrequency();
+    clockStart = platform::readPerformanceCounter();
 
     std::vector<int16_t> pcm;
     loadSongPcm(pcm);
@@ -103,7 +103,7 @@ static int runCapture(int argc, char** argv) {
     else
         sink = std::make_unique<PngFolderSink>(options.pngPath, options.width, options.height);
     // From here on Ctrl-C only asks the run to stop, so an output already opened is cleaned up.
-    interrupt::install();
+    platform::installInterruptHandlers();
     if (!sink->open(error)) return inputError(error);
 
     auto engine = std::make_unique<CaptureEngine>(options.width, options.height);
@@ -129,10 +129,10 @@ static int runCapture(int argc, char** argv) {
         sink->discard();
         fprintf(stderr, "mokvart-capture: %s\n",
                 error.empty() ? "interrupted before any frame" : error.c_str());
-        return interrupt::requested() ? kStatusInterrupted : 1;
+        return platform::interruptRequested() ? kStatusInterrupted : 1;
     }
     const std::string output = options.mp4Path.empty() ? options.pngPath : options.mp4Path;
-    if (interrupt::requested()) {
+    if (platform::interruptRequested()) {
         fprintf(stderr, "mokvart-capture: interrupted; %lld frames written to %s\n",
                 static_cast<long long>(rendered), output.c_str());
         return kStatusInterrupted;

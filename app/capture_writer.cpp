@@ -149,7 +149,7 @@ bool Mp4Sink::commit(int64_t frames, std::string& error) {
         return false;
     }
     if (frames <= 0 || !writeAudioPart(frames, error)) return false;
-    subprocess::Child mux;
+    platform::ChildProcess mux;
     if (!mux.start({"ffmpeg",    "-hide_banner",
                     "-loglevel", "error",
                     "-nostdin",  "-y",

@@ -91,7 +91,7 @@ private:
     int32_t width, height, fps;
     int64_t firstFrame;
     SongAudio audio;
-    subprocess::Child encoder;
+    platform::ChildProcess encoder;
 };
 
 class FrameWriter {

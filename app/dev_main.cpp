@@ -7,9 +7,7 @@
 #include "app/logger.h"
 #include "assets/asset_map.h"
 #include "assets/shader.h"
-#include "assets/shader_processor.h"
 #include "demo/demo_init.h"
-#include "demo/demo_state.h"
 #include "demo/frame.h"
 #include "platform/clock.h"
 #include "platform/file_stamp.h"
@@ -67,12 +65,12 @@ std::string timelineCompiler() {
 
 void startUp(DevRun& run, const DevOptions& options) {
     installLogger(new LogSink());
-    logring::install();
+    tool::installLogRing();
     logger->print("Logger object created.");
     fsys::fileSource = 0;
     fsys::dataRoot = "data/";
-    clockFrequency = readPerformanceFrequency();
-    clockStart = readPerformanceCounter();
+    clockFrequency = platform::readPerformanceFrequency();
+    clockStart = platform::readPerformanceCounter();
     initAudio();
 
     WindowSettings settings{options.width, options.height, options.fullscreen, true, kWindowTitle};
@@ -85,15 +83,15 @@ void startUp(DevRun& run, const DevOptions& options) {
     run.song = new Song(kSongFile, kSongBpm);
     run.player = new ReleasePlayer(run.song);
     Canvaso::params = &run.player->params;
-    for (const char* name : {"effect", "camx", "camy", "camz"}) run.player->params.try_emplace(name, 0.0f);
+    seedStartupParameters(run.player->params);
     Canvaso::init(*run.window);
     run.tool = new Tool(run.window, run.player);
     assets::loadAll();
     demoInit(run.window->width(), run.window->height());
 
     if (options.mute)
-        run.transport =
-            std::make_unique<WallTransport>(run.song->length(), [] { return double(secondsSinceStart()); });
+        run.transport = std::make_unique<WallTransport>(run.song->length(),
+                                                        [] { return double(platform::secondsSinceStart()); });
     else
         run.transport = std::make_unique<AudioTransport>(*run.song);
     run.clock = std::make_unique<DevClock>(*run.transport, run.song->bpm, run.song->rowsPerBeat,
@@ -111,16 +109,12 @@ void shutDown(DevRun& run) {
     run.watcher.reset();
     run.clock.reset();
     run.transport.reset();
-    assets::clearAll();
-    delete processor;
-    processor = nullptr;
-    destroyDemoFramebuffers();
-    Canvaso::cleanup();
+    shutDownDemo(ShutDownFramebuffers::All);
     delete run.tool;
     delete run.player;
     delete run.song;
     delete run.window;
-    audio::quit();
+    platform::closeAudio();
     logListener = nullptr;
 }
 
@@ -148,7 +142,7 @@ void describePosition(const DevClock& clock, const char* what) {
 
 void goToScene(DevRun& run, int scene) {
     Track* effect = sync_open_track(run.player->tracks, "effect");
-    int row = firstSceneRow(*effect, size_t(scene), sceneTable.size());
+    int row = tool::firstSceneRow(*effect, size_t(scene), sceneTable.size());
     if (row < 0 || size_t(scene) >= sceneTable.size()) {
         logger->warning("Scene %d is not on the timeline", scene);
         return;
@@ -220,11 +214,11 @@ void runFrames(DevRun& run) {
     run.clock->play();
     describePosition(*run.clock, "Playing");
     run.window->input->update();
-    double lastFrame = secondsSinceStart();
+    double lastFrame = platform::secondsSinceStart();
     while (run.window->running) {
-        run.watcher->poll(secondsSinceStart());
+        run.watcher->poll(platform::secondsSinceStart());
         renderFrame(*run.player, run.clock->sample());
-        double now = secondsSinceStart();
+        double now = platform::secondsSinceStart();
         float frameSeconds = float(now - lastFrame);
         lastFrame = now;
         run.overlay.noteFrameTime(frameSeconds * 1000.0f);
@@ -245,12 +239,12 @@ int main(int argc, char** argv) {
     DevOptions options;
     std::string error;
     const std::string program = argc > 0 ? argv[0] : "mokvart-dev";
-    if (!parseDevOptions(std::vector<std::string>(argv + 1, argv + argc), options, error)) {
-        fprintf(stderr, "%s: %s\n%s", program.c_str(), error.c_str(), devUsage(program).c_str());
+    if (!tool::parseDevOptions(std::vector<std::string>(argv + 1, argv + argc), options, error)) {
+        fprintf(stderr, "%s: %s\n%s", program.c_str(), error.c_str(), tool::devUsage(program).c_str());
         return kUsageStatus;
     }
     if (options.help) {
-        fputs(devUsage(program).c_str(), stdout);
+        fputs(tool::devUsage(program).c_str(), stdout);
         return 0;
     }
     DevRun run;

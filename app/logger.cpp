@@ -94,7 +94,7 @@ void LogSink::error(const char* format, ...) {
         va_end(args);
         fatalErrorHandler(message);
     }
-    enterFatalPath();
+    platform::enterFatalPath();
     char buffer[kMessageBufferBytes];
     va_list args;
     va_start(args, format);
@@ -104,9 +104,9 @@ void LogSink::error(const char* format, ...) {
     writeText("ERROR: ");
     writeText(buffer);
     fflush(stderr);
-    runFatalExitHooks();
-    showFatalBox(buffer);
+    platform::runFatalExitHooks();
+    platform::showFatalBox(buffer);
     // Leave the viewer's terminal in its own colours once the process is gone.
     if (console == Console::Terminal) writeText("\033[0m");
-    endAfterFatalError();
+    platform::endAfterFatalError();
 }

@@ -7,7 +7,8 @@
 
 class LogSink {
 public:
-    // Windows console colour values, kept as the vocabulary of the levels.
+    // Console text attributes: bit 0 blue, bit 1 green, bit 2 red, bit 3 intensity. `defaultAttribute`
+    // holds one; on a terminal each level's value becomes the matching colour sequence.
     enum Attribute : int32_t { kDefault = 7, kDarkGrey = 8, kBrightRed = 12, kBrightYellow = 14 };
     // How colour reaches the console: unknown until the first colour change asks the terminal.
     enum class Console { Unknown, Terminal, Plain };

@@ -5,17 +5,14 @@
 #include "app/launcher_dialog.h"
 #include "app/logger.h"
 #include "assets/asset_map.h"
-#include "assets/shader_processor.h"
 #include "assets/texture.h"
 #include "demo/demo_init.h"
-#include "demo/demo_state.h"
 #include "demo/frame.h"
 #include "platform/clock.h"
 #include "platform/fsys.h"
 #include "platform/song.h"
 #include "platform/window.h"
 #include "render/canvaso.h"
-#include "render/fbo.h"
 #include "sync/demo_player.h"
 #include "sync/song_clock.h"
 #include "tool/tool.h"
@@ -39,19 +36,19 @@ static int runDemo() {
     logger->print("Launcher set, starting.");
     fsys::fileSource = 0;
     fsys::dataRoot = "data/";
-    clockFrequency = readPerformanceFrequency();
-    clockStart = readPerformanceCounter();
+    clockFrequency = platform::readPerformanceFrequency();
+    clockStart = platform::readPerformanceCounter();
     initAudio();
 
     LaunchSettings launch = runLauncher(kLauncherName);
     WindowSettings windowSettings{launch.width, launch.height, launch.fullscreen, launch.vsync, launch.title};
     if (!launch.run) {
-        audio::quit(); // the output thread must not outlive the static objects it reads
+        platform::closeAudio(); // the output thread must not outlive the static objects it reads
         return 0;
     }
 
     // The images decode on the other cores while the window opens and the song decodes.
-    prefetchTextureFolder();
+    assets::prefetchTextureFolder();
     Window* window = new Window(windowSettings);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
@@ -60,8 +57,7 @@ static int runDemo() {
     Song* song = new Song(kSongFile, kSongBpm);
     DemoPlayer* player = new ReleasePlayer(song);
     Canvaso::params = &player->params;
-    // Every key of the map is a track the player evaluates, so these exist from the first frame.
-    for (const char* name : {"effect", "camx", "camy", "camz"}) player->params.try_emplace(name, 0.0f);
+    seedStartupParameters(player->params);
     Canvaso::init(*window);
     Tool* tool = new Tool(window, player);
     assets::loadAll();
@@ -79,18 +75,12 @@ static int runDemo() {
         window->input->update();
     }
 
-    assets::clearAll();
-    logger->debug("demo cleanup");
-    delete processor;
-    processor = nullptr;
-    delete demo::sceneFbo;
-    demo::sceneFbo = nullptr;
-    Canvaso::cleanup();
+    shutDownDemo(ShutDownFramebuffers::SceneOnly);
     delete tool;
     delete player;
     delete song;
     delete window;
-    audio::quit();
+    platform::closeAudio();
     logger->debug("cleanup done");
     return 0;
 }

@@ -72,10 +72,10 @@ MeshMap meshes;
 
 void loadAll() {
     textures.loadAssets();
-    texturePrefetch::finish(); // whatever the map did not ask for is dropped
-    uint32_t shaderStart = tickCountMs();
+    assets::finishTexturePrefetch(); // whatever the map did not ask for is dropped
+    uint32_t shaderStart = platform::tickCountMs();
     shaders.loadAssets();
-    printf("%s took %d ms\n", "assets::shaders.loadAssets();", int(tickCountMs() - shaderStart));
+    printf("%s took %d ms\n", "assets::shaders.loadAssets();", int(platform::tickCountMs() - shaderStart));
     fflush(stdout);
     materials.loadAssets();
     meshes.loadAssets();

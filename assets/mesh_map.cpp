@@ -14,7 +14,7 @@
 
 // The timing line goes to standard output, beside the other load timings, not through the logger.
 static void printLoadTime(const char* statement, uint32_t startMs) {
-    printf("%s took %d ms\n", statement, int(tickCountMs() - startMs));
+    printf("%s took %d ms\n", statement, int(platform::tickCountMs() - startMs));
     fflush(stdout);
 }
 
@@ -26,11 +26,11 @@ bool MeshMap::load(const std::string& file) {
         std::string binaryTwin = fsys::buildDataPath(dataDirectory + fsys::baseName(file) + ".kpl");
         std::error_code error;
         if (std::filesystem::exists(binaryTwin, error)) return false;
-        uint32_t start = tickCountMs();
+        uint32_t start = platform::tickCountMs();
         ptr = mok::util::loadWavefrontObj(dataDirectory + file);
         printLoadTime("ptr = mok::util::loadWavefrontObj(dataDirectory + file);", start);
     } else if (extension == ".kpl") {
-        uint32_t start = tickCountMs();
+        uint32_t start = platform::tickCountMs();
         ptr = new Mesh(fsys::buildDataPath(dataDirectory + file));
         printLoadTime("ptr = new Mesh(fsys::buildDataPath(dataDirectory + file));", start);
     } else {

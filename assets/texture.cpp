@@ -45,7 +45,7 @@ class DecodedImage {
 public:
     DecodedImage(const std::string& path, const std::string& name, GLenum internalFormat)
         : format(pixelFormatFor(internalFormat)) {
-        decoded = texturePrefetch::take(path, format.channels);
+        decoded = assets::takePrefetchedTexture(path, format.channels);
         if (!decoded) {
             fsys::DataFile file(path);
             decoded = std::make_unique<DecodedPixels>(file.bytes(), file.byteSize(), format.channels);
@@ -167,8 +167,8 @@ void Texture3D::bindToUnit(GLenum unit) const {
     glBindTexture(GL_TEXTURE_3D, id);
 }
 
-void prefetchTextureFolder() {
-    texturePrefetch::start(pixelFormatFor(kTextureMapFormat).channels);
+void assets::prefetchTextureFolder() {
+    assets::startTexturePrefetch(pixelFormatFor(kTextureMapFormat).channels);
 }
 
 bool TextureMap::load(const std::string& file) {

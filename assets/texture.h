@@ -41,7 +41,11 @@ public:
     void bindToUnit(GLenum unit) const override;
 };
 
+namespace assets {
+
 // Starts decoding the images of the texture folder on worker threads, as the texture map will ask for
 // them; the map's loads then take the decoded pixels instead of decoding one file after another.
 // Optional: without it every texture decodes on the GL thread.
 void prefetchTextureFolder();
+
+} // namespace assets

@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-namespace texturePrefetch {
+namespace assets {
 
 static constexpr const char* kTextureFolder = "textures/";
 static constexpr unsigned kMaxWorkers = 4;
@@ -58,7 +58,7 @@ void work(Prefetch* prefetch) {
 
 } // namespace
 
-void start(int channels) {
+void startTexturePrefetch(int channels) {
     if (running) return;
     std::vector<std::string> files;
     fsys::listFiles(fsys::buildDataPath(kTextureFolder), files);
@@ -75,7 +75,7 @@ void start(int channels) {
     for (unsigned i = 0; i < workers && i < files.size(); ++i) running->workers.emplace_back(work, running);
 }
 
-std::unique_ptr<DecodedPixels> take(const std::string& path, int channels) {
+std::unique_ptr<DecodedPixels> takePrefetchedTexture(const std::string& path, int channels) {
     if (!running || channels != running->channels) return nullptr;
     for (Slot& slot : running->slots) {
         if (slot.path != path || slot.taken) continue;
@@ -85,11 +85,11 @@ std::unique_ptr<DecodedPixels> take(const std::string& path, int channels) {
     return nullptr;
 }
 
-void finish() {
+void finishTexturePrefetch() {
     if (!running) return;
     for (std::thread& worker : running->workers) worker.join();
     delete running;
     running = nullptr;
 }
 
-} // namespace texturePrefetch
+} // namespace assets

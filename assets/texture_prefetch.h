@@ -1,7 +1,7 @@
 // Image files of the texture folder decoded ahead of time on worker threads, so that decoding overlaps
 // the window and song start-up and the files overlap each other. Only the decoding moves: each texture
-// is still created, logged and uploaded on the GL thread, in listing order, and a file that cannot be
-// read or decoded ahead is decoded there as usual, which reports its error where it always did.
+// is still made, logged and uploaded on the GL thread, in listing order, and a file that cannot be
+// read or decoded ahead is decoded there, so its error is logged in its turn with or without prefetch.
 #pragma once
 
 #include "assets/image_decoder.h"
@@ -9,18 +9,18 @@
 #include <memory>
 #include <string>
 
-namespace texturePrefetch {
+namespace assets {
 
 // Starts decoding every file of the texture folder with `channels` forced (what the texture map asks
 // for). Does nothing when a prefetch is already running.
-void start(int channels);
+void startTexturePrefetch(int channels);
 
 // The decoded pixels of `path` (relative to the data root), waiting for the worker that has it; null
 // when the file was not prefetched with `channels`, could not be read, or is left to the GL thread.
 // Each file is handed out once.
-std::unique_ptr<DecodedPixels> take(const std::string& path, int channels);
+std::unique_ptr<DecodedPixels> takePrefetchedTexture(const std::string& path, int channels);
 
 // Waits for the workers and drops whatever was not taken.
-void finish();
+void finishTexturePrefetch();
 
-} // namespace texturePrefetch
+} // namespace assets

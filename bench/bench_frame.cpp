@@ -25,7 +25,6 @@
 // or SDL_VIDEODRIVER=offscreen.
 #include "app/logger.h"
 #include "assets/asset_map.h"
-#include "assets/shader_processor.h"
 #include "assets/texture.h"
 #include "demo/compose.h"
 #include "demo/demo_init.h"
@@ -251,18 +250,10 @@ public:
     }
 
     ~DemoAtSize() {
-        assets::clearAll();
-        delete processor;
-        processor = nullptr;
-        for (Fbo** fbo :
-             {&demo::sceneFbo, &demo::postFbo, &demo::bloomFbo1, &demo::bloomFbo2, &demo::encodeFbo}) {
-            delete *fbo;
-            *fbo = nullptr;
-        }
+        shutDownDemo(ShutDownFramebuffers::All);
         delete demo::colorLut;
         demo::colorLut = nullptr;
         demo::lutRegistry.clear();
-        Canvaso::cleanup();
         delete window;
         Window::instance = nullptr; // the next size gets a window of its own
     }

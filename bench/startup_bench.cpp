@@ -87,7 +87,7 @@ int main(int argc, char** argv) {
     initAudio();
 
     StageClock clock; // the launcher has just been accepted
-    if (ahead) prefetchTextureFolder();
+    if (ahead) assets::prefetchTextureFolder();
     Window* window = new Window(WindowSettings{width, height, false, false, "MOKVART start-up benchmark"});
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
@@ -97,13 +97,13 @@ int main(int argc, char** argv) {
     clock.lap("song");
     DemoPlayer* player = new ReleasePlayer(song);
     Canvaso::params = &player->params;
-    for (const char* name : {"effect", "camx", "camy", "camz"}) player->params.try_emplace(name, 0.0f);
+    seedStartupParameters(player->params);
     Canvaso::init(*window);
     Tool* tool = new Tool(window, player);
     clock.lap("player_renderer_tool");
     // assets::loadAll(), one map at a time.
     assets::textures.loadAssets();
-    texturePrefetch::finish();
+    assets::finishTexturePrefetch();
     clock.lap("textures");
     assets::shaders.loadAssets();
     clock.lap("shaders");

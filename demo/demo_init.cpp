@@ -1,11 +1,13 @@
 // Demo initialisation in its fixed order: GL state, framebuffers, look-up tables, "cube", the scene
 // table, then the "kasaus" scene's swarm mesh. The framebuffers are made at one size for the whole
 // run (no resize); the look-up tables are loaded for the scenes' shaders, no pass here samples them.
+// Shut-down undoes it in its own fixed order, with the asset maps and the renderer.
 #include "demo/demo_init.h"
 
 #include "app/logger.h"
 #include "assets/asset_map.h"
 #include "assets/builtin_meshes.h"
+#include "assets/shader_processor.h"
 #include "assets/texture.h"
 #include "demo/demo_state.h"
 #include "demo/scenes.h"
@@ -62,6 +64,20 @@ void destroyDemoFramebuffers() {
         delete *fbo;
         *fbo = nullptr;
     }
+}
+
+void shutDownDemo(ShutDownFramebuffers framebuffers) {
+    assets::clearAll();
+    logger->debug("demo cleanup");
+    delete processor;
+    processor = nullptr;
+    if (framebuffers == ShutDownFramebuffers::All) {
+        destroyDemoFramebuffers();
+    } else {
+        delete demo::sceneFbo;
+        demo::sceneFbo = nullptr;
+    }
+    Canvaso::cleanup();
 }
 
 static void loadColorLuts() {

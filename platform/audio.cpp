@@ -15,13 +15,13 @@
 #include <string>
 #include <vector>
 
-namespace audio {
+namespace platform {
 
 // 1024 frames (23 ms) keeps the dummy driver's pace closest to real time and the latency low.
 static constexpr Uint16 kRequestedBufferFrames = 1024;
 static constexpr size_t kMixChunkSamples = 4096;
 
-struct Stream {
+struct AudioStream {
     StreamHandle handle = 0;
     std::vector<int16_t> pcm;
     uint64_t lengthBytes = 0;
@@ -30,51 +30,51 @@ struct Stream {
 };
 
 static SDL_AudioDeviceID device = 0;
-static Info outputInfo;
-static Error lastErrorCode = kOk;
-static std::vector<std::unique_ptr<Stream>> streams;
+static AudioInfo outputInfo;
+static AudioError lastErrorCode = kAudioOk;
+static std::vector<std::unique_ptr<AudioStream>> streams;
 static StreamHandle nextHandle = 1;
 // Set on SDL's audio thread, so a stop requested from there never waits for itself.
 static thread_local bool onAudioThread = false;
 
 static bool succeed() {
-    lastErrorCode = kOk;
+    lastErrorCode = kAudioOk;
     return true;
 }
 
-static bool fail(Error code) {
+static bool fail(AudioError code) {
     lastErrorCode = code;
     return false;
 }
 
 static void reportSdlError() {
-    printf("SDL Error: %s\n", SDL_GetError());
+    printf("SDL AudioError: %s\n", SDL_GetError());
     fflush(stdout);
     SDL_ClearError();
 }
 
-static Stream* findStream(StreamHandle handle) {
+static AudioStream* findStream(StreamHandle handle) {
     for (auto& stream : streams)
         if (stream->handle == handle) return stream.get();
     return nullptr;
 }
 
 // Adds the stream's next samples to `mix`; a stream that has run out adds nothing and stays at its end.
-static void mixStream(Stream& stream, int32_t* mix, size_t sampleCount) {
+static void mixStream(AudioStream& stream, int32_t* mix, size_t sampleCount) {
     if (!stream.playing.load(std::memory_order_relaxed)) return;
     uint64_t consumed = stream.consumedBytes.load(std::memory_order_relaxed);
-    size_t first = size_t(consumed / kBytesPerSample);
+    size_t first = size_t(consumed / kAudioBytesPerSample);
     size_t count = std::min(sampleCount, stream.pcm.size() - first);
     const int16_t* source = stream.pcm.data() + first;
     for (size_t i = 0; i < count; ++i) mix[i] += source[i];
-    stream.consumedBytes.store(consumed + count * kBytesPerSample, std::memory_order_release);
+    stream.consumedBytes.store(consumed + count * kAudioBytesPerSample, std::memory_order_release);
 }
 
 // Runs on SDL's audio thread with the device locked.
 static void SDLCALL fillOutput(void*, Uint8* out, int byteCount) {
     onAudioThread = true;
     int16_t* samples = reinterpret_cast<int16_t*>(out);
-    size_t sampleCount = size_t(byteCount) / kBytesPerSample;
+    size_t sampleCount = size_t(byteCount) / kAudioBytesPerSample;
     int32_t mix[kMixChunkSamples];
     for (size_t done = 0; done < sampleCount;) {
         size_t chunk = std::min(kMixChunkSamples, sampleCount - done);
@@ -99,16 +99,16 @@ static void stopOutputForFatalExit() {
     device = 0;
 }
 
-bool init() {
-    if (device) return fail(kErrorAlready);
+bool openAudio() {
+    if (device) return fail(kAudioErrorAlready);
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) < 0) {
         reportSdlError();
-        return fail(kErrorDriver);
+        return fail(kAudioErrorDriver);
     }
     SDL_AudioSpec wanted{};
-    wanted.freq = kFrequency;
+    wanted.freq = kAudioFrequency;
     wanted.format = AUDIO_S16SYS;
-    wanted.channels = kChannels;
+    wanted.channels = kAudioChannels;
     wanted.samples = kRequestedBufferFrames;
     wanted.callback = fillOutput;
     // Rate, format and channels stay ours (SDL converts if the hardware differs); the buffer size is
@@ -118,7 +118,7 @@ bool init() {
     if (!device) {
         reportSdlError();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return fail(kErrorDriver);
+        return fail(kAudioErrorDriver);
     }
     outputInfo.frequency = obtained.freq;
     outputInfo.bufferSamples = obtained.samples;
@@ -128,33 +128,33 @@ bool init() {
     return succeed();
 }
 
-uint32_t version() {
-    return kVersion;
+uint32_t audioVersion() {
+    return kAudioVersion;
 }
 
-const char* driverName() {
+const char* audioDriverName() {
     const char* name = device ? SDL_GetCurrentAudioDriver() : nullptr;
     return name ? name : "none";
 }
 
-const char* decoderVersion() {
+const char* audioDecoderVersion() {
     return MOK_MPG123_VERSION;
 }
 
-Info info() {
+AudioInfo audioInfo() {
     return outputInfo;
 }
 
-Error lastError() {
+AudioError lastAudioError() {
     return lastErrorCode;
 }
 
 StreamHandle makeStream(const void* bytes, size_t size) {
-    if (!device) return fail(kErrorInit), 0;
-    auto stream = std::make_unique<Stream>();
+    if (!device) return fail(kAudioErrorInit), 0;
+    auto stream = std::make_unique<AudioStream>();
     std::string reason;
-    if (!bytes || !decodeMp3(bytes, size, stream->pcm, reason)) return fail(kErrorFormat), 0;
-    stream->lengthBytes = uint64_t(stream->pcm.size()) * kBytesPerSample;
+    if (!bytes || !decodeMp3(bytes, size, stream->pcm, reason)) return fail(kAudioErrorFormat), 0;
+    stream->lengthBytes = uint64_t(stream->pcm.size()) * kAudioBytesPerSample;
     stream->handle = nextHandle++;
     if (nextHandle == 0) nextHandle = 1;
     StreamHandle handle = stream->handle;
@@ -165,25 +165,25 @@ StreamHandle makeStream(const void* bytes, size_t size) {
     return handle;
 }
 
-bool play(StreamHandle handle) {
-    Stream* stream = findStream(handle);
-    if (!stream) return fail(kErrorHandle);
+bool playStream(StreamHandle handle) {
+    AudioStream* stream = findStream(handle);
+    if (!stream) return fail(kAudioErrorHandle);
     stream->playing.store(true, std::memory_order_relaxed);
     return succeed();
 }
 
-bool pause(StreamHandle handle) {
-    Stream* stream = findStream(handle);
-    if (!stream) return fail(kErrorHandle);
+bool pauseStream(StreamHandle handle) {
+    AudioStream* stream = findStream(handle);
+    if (!stream) return fail(kAudioErrorHandle);
     stream->playing.store(false, std::memory_order_relaxed);
     return succeed();
 }
 
 // The device lock keeps the callback from storing its own advance over the new position.
-bool setPosition(StreamHandle handle, uint64_t bytes) {
-    Stream* stream = findStream(handle);
-    if (!stream) return fail(kErrorHandle);
-    constexpr uint64_t frameBytes = uint64_t(kChannels) * kBytesPerSample;
+bool setStreamPosition(StreamHandle handle, uint64_t bytes) {
+    AudioStream* stream = findStream(handle);
+    if (!stream) return fail(kAudioErrorHandle);
+    constexpr uint64_t frameBytes = uint64_t(kAudioChannels) * kAudioBytesPerSample;
     uint64_t target = std::min(bytes, stream->lengthBytes) / frameBytes * frameBytes;
     SDL_LockAudioDevice(device);
     stream->consumedBytes.store(target, std::memory_order_release);
@@ -191,41 +191,42 @@ bool setPosition(StreamHandle handle, uint64_t bytes) {
     return succeed();
 }
 
-uint64_t position(StreamHandle handle) {
-    Stream* stream = findStream(handle);
-    if (!stream) return fail(kErrorHandle), kInvalidBytes;
+uint64_t streamPosition(StreamHandle handle) {
+    AudioStream* stream = findStream(handle);
+    if (!stream) return fail(kAudioErrorHandle), kInvalidStreamBytes;
     succeed();
     return stream->consumedBytes.load(std::memory_order_acquire);
 }
 
-uint64_t length(StreamHandle handle) {
-    Stream* stream = findStream(handle);
-    if (!stream) return fail(kErrorHandle), kInvalidBytes;
+uint64_t streamLength(StreamHandle handle) {
+    AudioStream* stream = findStream(handle);
+    if (!stream) return fail(kAudioErrorHandle), kInvalidStreamBytes;
     succeed();
     return stream->lengthBytes;
 }
 
-double bytesToSeconds(StreamHandle handle, uint64_t bytes) {
-    if (!findStream(handle)) return fail(kErrorHandle), -1.0;
+double streamBytesToSeconds(StreamHandle handle, uint64_t bytes) {
+    if (!findStream(handle)) return fail(kAudioErrorHandle), -1.0;
     succeed();
-    return double(bytes) / double(kBytesPerSecond);
+    return double(bytes) / double(kAudioBytesPerSecond);
 }
 
 bool destroyStream(StreamHandle handle) {
-    auto found = std::find_if(streams.begin(), streams.end(),
-                              [handle](const std::unique_ptr<Stream>& s) { return s->handle == handle; });
-    if (found == streams.end()) return fail(kErrorHandle);
+    auto found =
+        std::find_if(streams.begin(), streams.end(),
+                     [handle](const std::unique_ptr<AudioStream>& s) { return s->handle == handle; });
+    if (found == streams.end()) return fail(kAudioErrorHandle);
     // Taken out under the device lock: the callback walks `streams` and must never meet an empty
     // slot; the stream itself is destroyed after the lock, outside the audio thread's way.
     SDL_LockAudioDevice(device);
-    std::unique_ptr<Stream> doomed = std::move(*found);
+    std::unique_ptr<AudioStream> doomed = std::move(*found);
     streams.erase(found);
     SDL_UnlockAudioDevice(device);
     return succeed();
 }
 
 // SDL_Quit (the window's shut-down) may already have closed the device and the audio subsystem.
-void quit() {
+void closeAudio() {
     if (!device) return;
     if (SDL_WasInit(SDL_INIT_AUDIO)) {
         SDL_CloseAudioDevice(device);
@@ -233,8 +234,8 @@ void quit() {
     }
     streams.clear();
     device = 0;
-    outputInfo = Info{};
+    outputInfo = AudioInfo{};
     succeed();
 }
 
-} // namespace audio
+} // namespace platform

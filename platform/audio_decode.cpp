@@ -7,7 +7,7 @@
 #include <mpg123.h>
 #include <sys/types.h>
 
-namespace audio {
+namespace platform {
 
 static constexpr long kRate = 44100;
 static constexpr int kChannels = 2;
@@ -103,4 +103,4 @@ bool decodeMp3(const void* bytes, size_t size, std::vector<int16_t>& pcm, std::s
     return ok;
 }
 
-} // namespace audio
+} // namespace platform

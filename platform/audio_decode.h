@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-namespace audio {
+namespace platform {
 
 // Decodes every frame of `bytes`; mono is duplicated to both channels and other rates are resampled.
 // Returns false with a reason in `error` when the bytes are not a decodable MP3 or hold no audio.
 bool decodeMp3(const void* bytes, size_t size, std::vector<int16_t>& pcm, std::string& error);
 
-} // namespace audio
+} // namespace platform

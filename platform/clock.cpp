@@ -8,6 +8,8 @@ int64_t clockStart = 0;
 
 static constexpr int64_t kNanosecondsPerSecond = 1000000000;
 
+namespace platform {
+
 int64_t readPerformanceCounter() {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
@@ -21,3 +23,5 @@ uint32_t tickCountMs() { return uint32_t(readPerformanceCounter() / 1000000); }
 float secondsSinceStart() {
     return float(double(readPerformanceCounter() - clockStart) / double(clockFrequency));
 }
+
+} // namespace platform

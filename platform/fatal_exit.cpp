@@ -16,6 +16,8 @@ static std::atomic<int> hookCount{0};
 static std::mutex fatalPath; // locked by the first fatal error, never unlocked
 static std::atomic<std::thread::id> fatalThread{};
 
+namespace platform {
+
 void addFatalExitHook(void (*hook)()) {
     int slot = hookCount.load();
     for (int i = 0; i < slot; ++i)
@@ -40,3 +42,5 @@ void endAfterFatalError() {
     fflush(stderr);
     _exit(1);
 }
+
+} // namespace platform

@@ -2,7 +2,7 @@
 
 #include <csignal>
 
-namespace interrupt {
+namespace platform {
 
 static volatile sig_atomic_t flag = 0;
 
@@ -10,7 +10,7 @@ static void onSignal(int) {
     flag = 1;
 }
 
-void install() {
+void installInterruptHandlers() {
     struct sigaction action {};
     action.sa_handler = onSignal;
     sigemptyset(&action.sa_mask);
@@ -18,8 +18,8 @@ void install() {
     sigaction(SIGTERM, &action, nullptr);
 }
 
-bool requested() {
+bool interruptRequested() {
     return flag != 0;
 }
 
-} // namespace interrupt
+} // namespace platform

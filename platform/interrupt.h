@@ -2,9 +2,11 @@
 // a flag the run polls between frames, so it can stop cleanly and keep what it has made.
 #pragma once
 
-namespace interrupt {
+namespace platform {
 
-void install();
-bool requested();
+// Makes SIGINT and SIGTERM set the flag instead of ending the process.
+void installInterruptHandlers();
+// Whether either signal has arrived since the handlers were installed.
+bool interruptRequested();
 
-} // namespace interrupt
+} // namespace platform

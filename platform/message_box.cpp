@@ -4,6 +4,9 @@
 #include <SDL2/SDL.h>
 
 uintptr_t messageBoxOwner = 0;
+
+namespace platform {
+
 SDL_Window* messageBoxParent = nullptr;
 
 static bool boxReplaced = false;
@@ -22,3 +25,5 @@ void setFatalBoxForTests(void (*box)(const char* text)) {
     boxReplaced = true;
     replacementBox = box;
 }
+
+} // namespace platform

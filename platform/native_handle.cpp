@@ -4,6 +4,8 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_syswm.h>
 
+namespace platform {
+
 bool queryNativeHandle(SDL_Window* window, uintptr_t& handle) {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
@@ -17,3 +19,5 @@ bool queryNativeHandle(SDL_Window* window, uintptr_t& handle) {
     handle = uintptr_t(window);
     return true;
 }
+
+} // namespace platform

@@ -6,5 +6,9 @@
 
 struct SDL_Window;
 
+namespace platform {
+
 // Returns false when SDL cannot tell the native window.
 bool queryNativeHandle(SDL_Window* window, uintptr_t& handle);
+
+} // namespace platform

@@ -7,7 +7,7 @@
 static constexpr uint32_t kExpectedAudioVersion = 0x0204;
 static constexpr int32_t kRowsPerBeat = 8;
 
-void checkAudioVersion(uint32_t version) {
+void platform::checkAudioVersion(uint32_t version) {
     uint32_t majorMinor = version >> 16;
     if (majorMinor != kExpectedAudioVersion)
         logger->error("Wrong version of the audio layer loaded (0x%x != 0x%x)", majorMinor,
@@ -15,11 +15,13 @@ void checkAudioVersion(uint32_t version) {
 }
 
 void initAudio() {
-    if (!audio::init()) logger->error("Couldn't initialize audio. Error: %i", int(audio::lastError()));
-    uint32_t version = audio::version();
-    checkAudioVersion(version);
-    logger->print("Using audio: SDL driver %s, mpg123 %s", audio::driverName(), audio::decoderVersion());
-    logger->print("Audio latency: %u ms", audio::info().latencyMs);
+    if (!platform::openAudio())
+        logger->error("Couldn't initialize audio. Error: %i", int(platform::lastAudioError()));
+    uint32_t version = platform::audioVersion();
+    platform::checkAudioVersion(version);
+    logger->print("Using audio: SDL driver %s, mpg123 %s", platform::audioDriverName(),
+                  platform::audioDecoderVersion());
+    logger->print("Audio latency: %u ms", platform::audioInfo().latencyMs);
 }
 
 Song::Song(const std::string& fileName, double beatsPerMinute) : file(fileName) {
@@ -27,25 +29,25 @@ Song::Song(const std::string& fileName, double beatsPerMinute) : file(fileName) 
     bpm = beatsPerMinute;
     rowsPerBeat = kRowsPerBeat;
     logger->print("Loading song %s", file.getPath().c_str());
-    stream = audio::makeStream(file.bytes(), size_t(file.byteSize()));
+    stream = platform::makeStream(file.bytes(), size_t(file.byteSize()));
     if (!stream) logger->error("Couldn't create stream");
-    latency = audio::info().latencyMs / 1000.0;
+    latency = platform::audioInfo().latencyMs / 1000.0;
 }
 
 Song::~Song() {
-    if (stream && !audio::destroyStream(stream)) logger->error("Couldn't free stream");
+    if (stream && !platform::destroyStream(stream)) logger->error("Couldn't free stream");
 }
 
 // The latency is subtracted from the byte count as a plain number, which moves it by less than one
 // byte: the position can still reach the length once the stream has played out, as the end test of
 // the main loop needs.
 double Song::position() const {
-    uint64_t bytes = audio::position(stream);
+    uint64_t bytes = platform::streamPosition(stream);
     double corrected = double(bytes) - latency;
     uint64_t truncated = corrected > 0.0 ? uint64_t(corrected) : 0;
-    return audio::bytesToSeconds(stream, truncated);
+    return platform::streamBytesToSeconds(stream, truncated);
 }
 
 double Song::length() const {
-    return audio::bytesToSeconds(stream, audio::length(stream));
+    return platform::streamBytesToSeconds(stream, platform::streamLength(stream));
 }

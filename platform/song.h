@@ -11,8 +11,11 @@
 
 // Opens the audio output and checks the audio layer's version; both failures are fatal.
 void initAudio();
+
+namespace platform {
 // Fatal unless the high 16 bits of `version` are major 2, minor 4.
 void checkAudioVersion(uint32_t version);
+} // namespace platform
 
 class Song {
 public:
@@ -28,7 +31,7 @@ public:
     double length() const;
 
     fsys::DataFile file; // the decoder's input; kept for the stream's whole life
-    audio::StreamHandle stream = 0;
+    platform::StreamHandle stream = 0;
     double bpm = 0.0;
     int32_t rowsPerBeat = 8;
     double latency = 0.0; // output latency in seconds

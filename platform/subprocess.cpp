@@ -17,7 +17,7 @@
 
 extern char** environ;
 
-namespace subprocess {
+namespace platform {
 
 static bool isExecutableFile(const std::string& path) {
     struct stat info {};
@@ -45,21 +45,21 @@ static void closeBoth(int fds[2]) {
         if (fds[i] >= 0) close(fds[i]);
 }
 
-Child::~Child() {
+ChildProcess::~ChildProcess() {
     finish();
 }
 
-bool Child::start(const std::vector<std::string>& argv, bool pipeInput, std::string& error,
-                  const std::string& outputPath) {
+bool ChildProcess::start(const std::vector<std::string>& argv, bool pipeInput, std::string& error,
+                         const std::string& outputPath) {
     return spawn(argv, pipeInput, outputPath, false, error);
 }
 
-bool Child::startCapturing(const std::vector<std::string>& argv, std::string& error) {
+bool ChildProcess::startCapturing(const std::vector<std::string>& argv, std::string& error) {
     return spawn(argv, false, "", true, error);
 }
 
-bool Child::spawn(const std::vector<std::string>& argv, bool pipeInput, const std::string& outputPath,
-                  bool captureOutput, std::string& error) {
+bool ChildProcess::spawn(const std::vector<std::string>& argv, bool pipeInput, const std::string& outputPath,
+                         bool captureOutput, std::string& error) {
     if (argv.empty()) {
         error = "no program to start";
         return false;
@@ -109,7 +109,7 @@ bool Child::spawn(const std::vector<std::string>& argv, bool pipeInput, const st
     return true;
 }
 
-bool Child::write(const void* bytes, size_t size) {
+bool ChildProcess::write(const void* bytes, size_t size) {
     const char* at = static_cast<const char*>(bytes);
     while (size > 0) {
         const ssize_t written = ::write(inputFd, at, size);
@@ -121,7 +121,7 @@ bool Child::write(const void* bytes, size_t size) {
     return true;
 }
 
-int Child::reap() {
+int ChildProcess::reap() {
     if (inputFd >= 0) close(inputFd);
     if (outputFd >= 0) close(outputFd);
     inputFd = outputFd = -1;
@@ -134,7 +134,7 @@ int Child::reap() {
     return waited >= 0 ? status : -1;
 }
 
-bool Child::finish() {
+bool ChildProcess::finish() {
     const int status = reap();
     return status >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
@@ -147,7 +147,7 @@ static bool readAvailable(int fd, std::string& output) {
     return got > 0 || (got < 0 && errno == EINTR);
 }
 
-int Child::finishWithin(double timeoutSeconds, std::string& output, bool& timedOut) {
+int ChildProcess::finishWithin(double timeoutSeconds, std::string& output, bool& timedOut) {
     using Clock = std::chrono::steady_clock;
     timedOut = false;
     if (inputFd >= 0) close(inputFd);
@@ -171,7 +171,7 @@ int Child::finishWithin(double timeoutSeconds, std::string& output, bool& timedO
 ProgramResult runProgram(const std::vector<std::string>& argv, double timeoutSeconds) {
     ProgramResult result;
     if (argv.empty()) return result;
-    Child child;
+    ChildProcess child;
     if (!child.startCapturing(argv, result.output)) return result;
     result.started = true;
     bool timedOut = false;
@@ -180,4 +180,4 @@ ProgramResult runProgram(const std::vector<std::string>& argv, double timeoutSec
     return result;
 }
 
-} // namespace subprocess
+} // namespace platform

@@ -8,17 +8,17 @@
 #include <string>
 #include <vector>
 
-namespace subprocess {
+namespace platform {
 
 // Whether `program` names an executable file on PATH (or is a path to one).
 bool findProgram(const std::string& program);
 
-class Child {
+class ChildProcess {
 public:
-    Child() = default;
-    ~Child();
-    Child(const Child&) = delete;
-    Child& operator=(const Child&) = delete;
+    ChildProcess() = default;
+    ~ChildProcess();
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
 
     // Starts `argv[0]` (looked up on PATH) with `argv`; with `pipeInput` its standard input is a pipe
     // that write() fills; with an `outputPath` its standard output and error go to that file. False
@@ -57,4 +57,4 @@ struct ProgramResult {
 // frames. `argv[0]` is a path or a name looked up on PATH. Kills the program after `timeoutSeconds`.
 ProgramResult runProgram(const std::vector<std::string>& argv, double timeoutSeconds);
 
-} // namespace subprocess
+} // namespace platform

@@ -25,12 +25,12 @@ static void reportSdlError(int line) {
     }
 }
 
-bool glLoaderReady() {
+bool platform::glLoaderReady() {
     if (!SDL_GL_GetCurrentContext()) return false;
     return epoxy_is_desktop_gl() && epoxy_gl_version() >= kRequiredGlVersion;
 }
 
-static void createWindowAndContext(Window& window) {
+static void makeWindowAndContext(Window& window) {
     const WindowSettings& s = window.settings;
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 4);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 2);
@@ -52,7 +52,7 @@ static void createWindowAndContext(Window& window) {
     SDL_GL_SetSwapInterval(s.vsync ? 1 : 0);
     logger->print("VSYNC: %s", s.vsync ? "on" : "off");
 
-    if (!glLoaderReady()) logger->error("Couldn't init OpenGL functions!");
+    if (!platform::glLoaderReady()) logger->error("Couldn't init OpenGL functions!");
     logger->print("OpenGL %s, GLSL %s\n%s\n", reinterpret_cast<const char*>(glGetString(GL_VERSION)),
                   reinterpret_cast<const char*>(glGetString(GL_SHADING_LANGUAGE_VERSION)),
                   reinterpret_cast<const char*>(glGetString(GL_VENDOR)));
@@ -60,8 +60,8 @@ static void createWindowAndContext(Window& window) {
 
 static void takeMessageBoxOwnership(SDL_Window* sdlWindow) {
     uintptr_t handle = 0;
-    if (!queryNativeHandle(sdlWindow, handle)) return;
-    messageBoxParent = sdlWindow;
+    if (!platform::queryNativeHandle(sdlWindow, handle)) return;
+    platform::messageBoxParent = sdlWindow;
     messageBoxOwner = handle;
 }
 
@@ -70,7 +70,7 @@ Window::Window(const WindowSettings& windowSettings) : settings(windowSettings) 
     instance = this;
     if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_VIDEO) < 0) logger->error("Can't initialize SDL!");
     input = std::make_unique<Input>();
-    createWindowAndContext(*this);
+    makeWindowAndContext(*this);
     if (settings.fullscreen) SDL_ShowCursor(SDL_DISABLE);
     takeMessageBoxOwnership(sdlWindow);
     currentWindowSettings = settings;
@@ -80,7 +80,7 @@ Window::Window(const WindowSettings& windowSettings) : settings(windowSettings) 
 }
 
 Window::~Window() {
-    messageBoxParent = nullptr;
+    platform::messageBoxParent = nullptr;
     SDL_GL_DeleteContext(glContext);
     SDL_DestroyWindow(sdlWindow);
     SDL_Quit();

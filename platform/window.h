@@ -45,5 +45,9 @@ public:
 // The settings of the window as created; framebuffers and uniforms size themselves by it.
 extern WindowSettings currentWindowSettings;
 
+namespace platform {
+
 // Whether the current context gives at least OpenGL 4.2 core; false when no context is current.
 bool glLoaderReady();
+
+} // namespace platform

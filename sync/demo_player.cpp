@@ -75,9 +75,14 @@ void DemoPlayer::update(const FrameTime& frame, ParamMap& map) {
 }
 
 void DemoPlayer::play() {
-    if (!audio::play(song->stream)) logger->warning("Couldn't play channel in stream %d", int(song->stream));
+    if (!platform::playStream(song->stream))
+        logger->warning("Couldn't play channel in stream %d", int(song->stream));
 }
 
 float DemoPlayer::time() {
-    return secondsSinceStart();
+    return platform::secondsSinceStart();
+}
+
+void seedStartupParameters(ParamMap& map) {
+    for (const char* name : {"effect", "camx", "camy", "camz"}) map.try_emplace(name, 0.0f);
 }

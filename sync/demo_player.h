@@ -40,3 +40,8 @@ public:
     explicit ReleasePlayer(Song* song) : DemoPlayer(song) {}
     ~ReleasePlayer() override = default;
 };
+
+// Inserts "effect", "camx", "camy" and "camz" at 0.0 where they are absent, at start-up before anything
+// reads `map` (the player's map): every key is a track the player evaluates, so these four exist
+// from the first frame. A value the player registered from a track file stays.
+void seedStartupParameters(ParamMap& map);

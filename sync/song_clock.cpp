@@ -5,6 +5,6 @@
 
 FrameTime SongClock::sample() {
     FrameTime time = frameTimeAt(song.position(), song.bpm, song.rowsPerBeat);
-    time.pTime = secondsSinceStart();
+    time.pTime = platform::secondsSinceStart();
     return time;
 }

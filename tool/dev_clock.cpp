@@ -23,15 +23,16 @@ double AudioTransport::length() const {
 }
 
 void AudioTransport::seek(double seconds) {
-    audio::setPosition(song.stream, uint64_t(std::max(0.0, seconds) * audio::kBytesPerSecond));
+    platform::setStreamPosition(song.stream,
+                                uint64_t(std::max(0.0, seconds) * platform::kAudioBytesPerSecond));
 }
 
 void AudioTransport::pause() {
-    audio::pause(song.stream);
+    platform::pauseStream(song.stream);
 }
 
 void AudioTransport::resume() {
-    audio::play(song.stream);
+    platform::playStream(song.stream);
 }
 
 WallTransport::WallTransport(double lengthSeconds, std::function<double()> now)
@@ -156,7 +157,7 @@ void DevClock::toggleLoopHere() {
     loopBars(first, first + kLoopBars);
 }
 
-int firstSceneRow(const Track& effect, size_t sceneIndex, size_t sceneCount) {
+int tool::firstSceneRow(const Track& effect, size_t sceneIndex, size_t sceneCount) {
     for (int32_t i = 0; i < effect.num_keys; ++i)
         if (selectSceneIndex(effect.keys[i].value, sceneCount) == sceneIndex) return effect.keys[i].row;
     return -1;

@@ -123,6 +123,8 @@ private:
     double loopEnd = 0.0;
 };
 
+namespace tool {
 // The row of the first key of the "effect" track that selects scene `sceneIndex` of `sceneCount`
 // (the rule the frame uses); -1 when the timeline never shows that scene.
 int firstSceneRow(const Track& effect, size_t sceneIndex, size_t sceneCount);
+} // namespace tool

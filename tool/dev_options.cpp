@@ -57,7 +57,7 @@ bool parseLoop(const std::string& text, DevOptions& options) {
 
 } // namespace
 
-bool parseDevOptions(const std::vector<std::string>& args, DevOptions& options, std::string& error) {
+bool tool::parseDevOptions(const std::vector<std::string>& args, DevOptions& options, std::string& error) {
     for (size_t i = 0; i < args.size(); ++i) {
         std::string name = args[i];
         std::string value;
@@ -118,7 +118,7 @@ bool parseDevOptions(const std::vector<std::string>& args, DevOptions& options, 
     return true;
 }
 
-std::string devUsage(const std::string& program) {
+std::string tool::devUsage(const std::string& program) {
     return "usage: " + program +
            " [options]\n"
            "The demo with a transport, live reload and the tool overlay, for demo makers.\n"

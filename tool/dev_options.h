@@ -19,9 +19,13 @@ struct DevOptions {
     bool help = false;
 };
 
+namespace tool {
+
 // Reads the arguments after the program name; false with a one-line reason in `error` for an unknown
 // option, a missing or malformed value, or an empty loop.
 bool parseDevOptions(const std::vector<std::string>& args, DevOptions& options, std::string& error);
 
 // Every option and every key, for --help and for the usage after a bad option.
 std::string devUsage(const std::string& program);
+
+} // namespace tool

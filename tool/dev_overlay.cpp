@@ -130,8 +130,8 @@ void DevOverlay::drawProblems(const std::map<std::string, std::string>& reloadPr
             ImGui::TextWrapped("%s", message.c_str());
         }
     }
-    std::vector<const LoggedLine*> warnings;
-    for (const LoggedLine& line : logring::lines())
+    std::vector<const tool::LoggedLine*> warnings;
+    for (const tool::LoggedLine& line : tool::loggedLines())
         if (line.level == LogLevel::Warning) warnings.push_back(&line);
     if (warnings.empty()) return;
     ImGui::Separator();
@@ -166,5 +166,5 @@ void DevOverlay::draw(const DevOverlayStatus& status, const ParamMap& params,
 
     SavedSwitches saved;
     glViewport(0, 0, width, height);
-    tooldraw::renderDrawData(ImGui::GetDrawData());
+    tool::drawCommandLists(ImGui::GetDrawData());
 }

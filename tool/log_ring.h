@@ -10,22 +10,22 @@
 #include <string>
 #include <vector>
 
+namespace tool {
+
 struct LoggedLine {
     LogLevel level;
     std::string text;
 };
 
-namespace logring {
-
-inline constexpr size_t kKeptLines = 200;
+inline constexpr size_t kKeptLogLines = 200;
 
 // Starts listening to the logger; calling it again changes nothing.
-void install();
-// Lines logged since start, the dropped ones included; a mark for linesSince().
-size_t total();
+void installLogRing();
+// Lines logged since start, the dropped ones included; a mark for loggedLinesSince().
+size_t loggedLineCount();
 // The kept lines logged after `mark` (those older than the ring are gone).
-std::vector<LoggedLine> linesSince(size_t mark);
+std::vector<LoggedLine> loggedLinesSince(size_t mark);
 // Every kept line, oldest first.
-const std::deque<LoggedLine>& lines();
+const std::deque<LoggedLine>& loggedLines();
 
-} // namespace logring
+} // namespace tool

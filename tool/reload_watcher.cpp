@@ -44,19 +44,19 @@ static bool isTrackFile(const std::string& file) {
     return isTopLevelIn(file, "sync/") && startsWith(file, kTrackPrefix) && endsWith(file, kTrackSuffix);
 }
 
-static std::string joinLines(const std::vector<LoggedLine>& lines) {
+static std::string joinLines(const std::vector<tool::LoggedLine>& lines) {
     std::string text;
-    for (const LoggedLine& line : lines) {
+    for (const tool::LoggedLine& line : lines) {
         if (!text.empty()) text += '\n';
         text += line.text;
     }
     return text;
 }
 
-static std::vector<LoggedLine> warningsOf(const std::vector<LoggedLine>& lines) {
-    std::vector<LoggedLine> warnings;
+static std::vector<tool::LoggedLine> warningsOf(const std::vector<tool::LoggedLine>& lines) {
+    std::vector<tool::LoggedLine> warnings;
     std::copy_if(lines.begin(), lines.end(), std::back_inserter(warnings),
-                 [](const LoggedLine& line) { return line.level == LogLevel::Warning; });
+                 [](const tool::LoggedLine& line) { return line.level == LogLevel::Warning; });
     return warnings;
 }
 
@@ -70,7 +70,7 @@ static bool imageDecodes(const std::string& fullPath) {
 
 ReloadWatcher::ReloadWatcher(DemoPlayer& player, ReloadSources sources)
     : player(player), sources(std::move(sources)) {
-    logring::install();
+    tool::installLogRing();
     look(known);
     for (const auto& [name, shader] : assets::shaders.assetsByName)
         if (shader) shaderFiles[name] = scanShaderIncludes(shader->file.getName()).files;
@@ -185,12 +185,12 @@ void ReloadWatcher::rebuildShader(const std::string& name) {
         return;
     }
     watched = scan.files;
-    size_t mark = logring::total();
+    size_t mark = tool::loggedLineCount();
     if (shader->build()) {
         succeeded(file, "shader");
         return;
     }
-    failedWith(file, joinLines(logring::linesSince(mark)));
+    failedWith(file, joinLines(tool::loggedLinesSince(mark)));
 }
 
 void ReloadWatcher::loadNewShader(const std::string& file) {
@@ -199,21 +199,21 @@ void ReloadWatcher::loadNewShader(const std::string& file) {
         failedWith(file, scan.problem);
         return;
     }
-    size_t mark = logring::total();
+    size_t mark = tool::loggedLineCount();
     assets::shaders.load(file.substr(std::string("shaders/").size()));
     Shader* shader = assets::shaders.find(fsys::baseName(file));
     shaderFiles[fsys::baseName(file)] = scan.files;
     if (shader && shader->program)
         succeeded(file, "shader");
     else
-        failedWith(file, joinLines(logring::linesSince(mark)));
+        failedWith(file, joinLines(tool::loggedLinesSince(mark)));
 }
 
 void ReloadWatcher::reloadMaterial(const std::string& file) {
     if (!fsys::readFileStamp(fsys::buildDataPath(file)).exists()) return; // deleted: keep what is loaded
-    size_t mark = logring::total();
+    size_t mark = tool::loggedLineCount();
     bool stored = assets::materials.load(file.substr(std::string("materials/").size()));
-    std::vector<LoggedLine> warnings = warningsOf(logring::linesSince(mark));
+    std::vector<tool::LoggedLine> warnings = warningsOf(tool::loggedLinesSince(mark));
     if (stored && warnings.empty())
         succeeded(file, "material");
     else
@@ -241,9 +241,9 @@ std::string ReloadWatcher::loadTrack(const std::string& file) {
         player.params.try_emplace(name, 0.0f);
         return std::string();
     }
-    size_t mark = logring::total();
+    size_t mark = tool::loggedLineCount();
     sync_read_track_file(player.tracks->tracks[index], fsys::buildDataPath(file).c_str());
-    return joinLines(warningsOf(logring::linesSince(mark)));
+    return joinLines(warningsOf(tool::loggedLinesSince(mark)));
 }
 
 void ReloadWatcher::reloadTrack(const std::string& file) {
@@ -257,7 +257,7 @@ void ReloadWatcher::reloadTrack(const std::string& file) {
 void ReloadWatcher::compileTimeline() {
     const std::string& file = sources.timelineSource;
     std::vector<std::string> argv = {sources.timelineCompiler, file, fsys::buildDataPath("sync")};
-    subprocess::ProgramResult result = subprocess::runProgram(argv, kCompilerTimeoutSeconds);
+    platform::ProgramResult result = platform::runProgram(argv, kCompilerTimeoutSeconds);
     if (!result.started || result.status != 0) {
         failedWith(file, result.output.empty() ? "the timeline compiler failed" : result.output);
         return;

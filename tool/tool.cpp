@@ -56,12 +56,12 @@ void setClipboardText(void*, const char* text) {
 Tool::Tool(Window* window, DemoPlayer* player) : window(window), player(player) {
     instance = this;
     ImGui::CreateContext();
-    tooldraw::makeObjects();
+    tool::makeDrawObjects();
     configureLibrary();
 }
 
 Tool::~Tool() {
-    tooldraw::destroyBuffers();
+    tool::destroyDrawBuffers();
     // No frame ever ran, so the library has no settings to save; clearing the name makes sure.
     ImGui::GetIO().IniFilename = nullptr;
     ImGui::DestroyContext();
@@ -88,7 +88,7 @@ void Tool::configureLibrary() {
     unsigned char* pixels = nullptr;
     int width = 0, height = 0;
     io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
-    GLuint texture = tooldraw::makeFontTexture(pixels, width, height);
+    GLuint texture = tool::makeFontTexture(pixels, width, height);
     io.Fonts->SetTexID(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(texture)));
     io.Fonts->ClearTexData(); // the pixels live in the texture now
 }

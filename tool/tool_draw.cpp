@@ -9,7 +9,7 @@
 #include <imgui.h>
 #include <vector>
 
-namespace tooldraw {
+namespace tool {
 namespace {
 
 const char* const kVertexSource = "#version 330\n"
@@ -39,7 +39,7 @@ const char* const kFragmentSource = "#version 330\n"
 
 static_assert(sizeof(ImDrawVert) == kVertexBytes, "the attribute offsets assume 20-byte vertices");
 
-State module;
+DrawState module;
 std::vector<ImDrawVert> expanded; // scratch: one command list as plain triangles
 
 // Column-major: (0, 0) is the top-left corner, (width, height) the bottom-right, depth -1..1.
@@ -86,11 +86,11 @@ void drawCommands(const ImDrawList& list, float displayHeight) {
 
 } // namespace
 
-const State& state() {
+const DrawState& drawState() {
     return module;
 }
 
-void makeObjects() {
+void makeDrawObjects() {
     module.program = glCreateProgram();
     module.vertexShader = glCreateShader(GL_VERTEX_SHADER);
     module.fragmentShader = glCreateShader(GL_FRAGMENT_SHADER);
@@ -126,7 +126,7 @@ GLuint makeFontTexture(const unsigned char* rgba, int width, int height) {
     return module.fontTexture;
 }
 
-void destroyBuffers() {
+void destroyDrawBuffers() {
     glDeleteBuffers(1, &module.vertexBuffer);
     glDeleteVertexArrays(1, &module.vertexArray);
     module.vertexBuffer = 0;
@@ -155,7 +155,7 @@ GLintptr uploadVertices(const ImDrawVert* vertices, int count) {
     return start;
 }
 
-void renderDrawData(ImDrawData* data) {
+void drawCommandLists(ImDrawData* data) {
     if (!data || data->CmdListsCount == 0) return;
     const ImVec2 display = ImGui::GetIO().DisplaySize;
 
@@ -192,4 +192,4 @@ void renderDrawData(ImDrawData* data) {
     glDisable(GL_SCISSOR_TEST);
 }
 
-} // namespace tooldraw
+} // namespace tool

@@ -8,13 +8,13 @@
 struct ImDrawData;
 struct ImDrawVert;
 
-namespace tooldraw {
+namespace tool {
 
 inline constexpr GLsizeiptr kVertexBufferBytes = 1 << 20;
 inline constexpr int kVertexBytes = 20; // position, texture coordinate, packed colour
 
 // Module state, one instance; readable by tests and the tool.
-struct State {
+struct DrawState {
     GLuint program = 0;
     GLuint vertexShader = 0;
     GLuint fragmentShader = 0;
@@ -29,20 +29,20 @@ struct State {
     GLintptr writeOffset = 0;
     GLuint fontTexture = 0;
 };
-const State& state();
+const DrawState& drawState();
 
 // Builds the program (status not queried: the sources are fixed), looks up its names and
 // allocates the vertex buffer.
-void makeObjects();
+void makeDrawObjects();
 // Uploads `width` x `height` RGBA pixels as the font texture, nearest filtering; returns its name.
 GLuint makeFontTexture(const unsigned char* rgba, int width, int height);
 // Deletes the vertex buffer and the vertex array.
-void destroyBuffers();
+void destroyDrawBuffers();
 
 // Writes `count` vertices into the ring buffer and returns the byte offset they start at.
 // One upload must be smaller than the whole buffer (52427 vertices fit, 52428 do not).
 GLintptr uploadVertices(const ImDrawVert* vertices, int count);
 // Draws the command lists with the display size the library is configured with.
-void renderDrawData(ImDrawData* data);
+void drawCommandLists(ImDrawData* data);
 
-} // namespace tooldraw
+} // namespace tool

@@ -132,11 +132,11 @@ TEST_F(TextureLoad, DecodingAheadGivesTheSameTexturesInTheSameOrder) {
         assettest::writeTga(root.path("textures/" + name), 2, 2, {colour, colour, 0x000000FF, colour});
     auto loadAll = [](bool ahead) {
         TextureMap map;
-        if (ahead) prefetchTextureFolder();
+        if (ahead) assets::prefetchTextureFolder();
         ::testing::internal::CaptureStderr();
         map.loadAssets();
         std::string log = ::testing::internal::GetCapturedStderr();
-        texturePrefetch::finish();
+        assets::finishTexturePrefetch();
         std::vector<std::vector<uint32_t>> pixels;
         for (const char* name : {"a", "b", "c", "d"}) {
             Texture* texture = map.find(name);
@@ -153,20 +153,20 @@ TEST_F(TextureLoad, DecodingAheadGivesTheSameTexturesInTheSameOrder) {
     EXPECT_EQ(serialPixels[1][2], 0x405060FFu);
 
     // Each file is handed out once, decoded; another channel count or a finished prefetch gives none.
-    prefetchTextureFolder();
-    std::unique_ptr<DecodedPixels> decoded = texturePrefetch::take("textures/c.tga", 4);
+    assets::prefetchTextureFolder();
+    std::unique_ptr<DecodedPixels> decoded = assets::takePrefetchedTexture("textures/c.tga", 4);
     ASSERT_NE(decoded, nullptr);
     EXPECT_EQ(decoded->width, 2);
-    EXPECT_EQ(texturePrefetch::take("textures/c.tga", 4), nullptr);
-    EXPECT_EQ(texturePrefetch::take("textures/a.tga", 3), nullptr);
-    texturePrefetch::finish();
-    EXPECT_EQ(texturePrefetch::take("textures/a.tga", 4), nullptr);
+    EXPECT_EQ(assets::takePrefetchedTexture("textures/c.tga", 4), nullptr);
+    EXPECT_EQ(assets::takePrefetchedTexture("textures/a.tga", 3), nullptr);
+    assets::finishTexturePrefetch();
+    EXPECT_EQ(assets::takePrefetchedTexture("textures/a.tga", 4), nullptr);
 
     assettest::writeText(root.path("textures/b.tga"), "not an image");
     TextureMap map; // the workers start in the dying child: a fork copies no threads
     EXPECT_FATAL(
         {
-            prefetchTextureFolder();
+            assets::prefetchTextureFolder();
             map.loadAssets();
         },
         "SOIL: Couldn't load image textures/b.tga");

@@ -22,9 +22,9 @@ static std::vector<uint8_t> readBytes(const std::string& path) {
 }
 
 // Waits (at most `limit`) until the stream has played out.
-static bool waitForEnd(audio::StreamHandle stream, std::chrono::seconds limit) {
+static bool waitForEnd(platform::StreamHandle stream, std::chrono::seconds limit) {
     auto deadline = std::chrono::steady_clock::now() + limit;
-    while (audio::position(stream) < audio::length(stream)) {
+    while (platform::streamPosition(stream) < platform::streamLength(stream)) {
         if (std::chrono::steady_clock::now() > deadline) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
@@ -35,47 +35,48 @@ class AudioLayer : public ::testing::Test {
 protected:
     void SetUp() override {
         setenv("SDL_AUDIODRIVER", "dummy", 0);
-        ASSERT_TRUE(audio::init()) << "error " << audio::lastError();
+        ASSERT_TRUE(platform::openAudio()) << "error " << platform::lastAudioError();
     }
-    void TearDown() override { audio::quit(); }
+    void TearDown() override { platform::closeAudio(); }
 
-    audio::StreamHandle open(const std::string& name) {
+    platform::StreamHandle open(const std::string& name) {
         std::vector<uint8_t> bytes = readBytes(kSongFixtures + name);
         EXPECT_FALSE(bytes.empty()) << name;
-        return audio::makeStream(bytes.data(), bytes.size());
+        return platform::makeStream(bytes.data(), bytes.size());
     }
 };
 
 TEST_F(AudioLayer, PositionIsZeroUntilPlayThenReachesTheLengthAndStaysThere) {
-    audio::StreamHandle stream = open("short.mp3");
+    platform::StreamHandle stream = open("short.mp3");
     ASSERT_NE(stream, 0u);
-    uint64_t length = audio::length(stream);
+    uint64_t length = platform::streamLength(stream);
     EXPECT_GT(length, 0u);
-    EXPECT_EQ(length % (audio::kChannels * audio::kBytesPerSample), 0u);
+    EXPECT_EQ(length % (platform::kAudioChannels * platform::kAudioBytesPerSample), 0u);
 
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_EQ(audio::position(stream), 0u);
+    EXPECT_EQ(platform::streamPosition(stream), 0u);
 
-    ASSERT_TRUE(audio::play(stream));
+    ASSERT_TRUE(platform::playStream(stream));
     ASSERT_TRUE(waitForEnd(stream, std::chrono::seconds(20)));
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_EQ(audio::position(stream), length);
-    EXPECT_TRUE(audio::play(stream)) << "playing again is allowed and changes nothing";
-    EXPECT_EQ(audio::position(stream), length);
-    EXPECT_TRUE(audio::destroyStream(stream));
+    EXPECT_EQ(platform::streamPosition(stream), length);
+    EXPECT_TRUE(platform::playStream(stream)) << "playing again is allowed and changes nothing";
+    EXPECT_EQ(platform::streamPosition(stream), length);
+    EXPECT_TRUE(platform::destroyStream(stream));
 }
 
 TEST_F(AudioLayer, BytesToSecondsIs44100HzStereo16Bit) {
-    audio::StreamHandle stream = open("short.mp3");
+    platform::StreamHandle stream = open("short.mp3");
     ASSERT_NE(stream, 0u);
-    EXPECT_DOUBLE_EQ(audio::bytesToSeconds(stream, 176400), 1.0);
-    EXPECT_DOUBLE_EQ(audio::bytesToSeconds(stream, 4), 1.0 / 44100.0);
-    EXPECT_DOUBLE_EQ(audio::bytesToSeconds(stream, 0), 0.0);
-    EXPECT_NEAR(audio::bytesToSeconds(stream, audio::length(stream)), 3.0, 0.5) << "the fixture is about 3 s";
+    EXPECT_DOUBLE_EQ(platform::streamBytesToSeconds(stream, 176400), 1.0);
+    EXPECT_DOUBLE_EQ(platform::streamBytesToSeconds(stream, 4), 1.0 / 44100.0);
+    EXPECT_DOUBLE_EQ(platform::streamBytesToSeconds(stream, 0), 0.0);
+    EXPECT_NEAR(platform::streamBytesToSeconds(stream, platform::streamLength(stream)), 3.0, 0.5)
+        << "the fixture is about 3 s";
 }
 
 TEST_F(AudioLayer, LatencyIsOneDeviceBufferInMilliseconds) {
-    audio::Info info = audio::info();
+    platform::AudioInfo info = platform::audioInfo();
     EXPECT_EQ(info.frequency, 44100);
     ASSERT_GT(info.bufferSamples, 0);
     double bufferMs = info.bufferSamples * 1000.0 / info.frequency;
@@ -84,61 +85,62 @@ TEST_F(AudioLayer, LatencyIsOneDeviceBufferInMilliseconds) {
 
 TEST_F(AudioLayer, UndecodableBytesAndUnknownHandlesFail) {
     EXPECT_EQ(open("garbage.mp3"), 0u);
-    EXPECT_EQ(audio::lastError(), audio::kErrorFormat);
+    EXPECT_EQ(platform::lastAudioError(), platform::kAudioErrorFormat);
     std::vector<uint8_t> noise(20000);
     for (size_t i = 0; i < noise.size(); ++i) noise[i] = uint8_t((i * 2654435761u) >> 13);
-    EXPECT_EQ(audio::makeStream(noise.data(), noise.size()), 0u);
-    EXPECT_EQ(audio::makeStream(noise.data(), 0), 0u);
+    EXPECT_EQ(platform::makeStream(noise.data(), noise.size()), 0u);
+    EXPECT_EQ(platform::makeStream(noise.data(), 0), 0u);
     std::vector<int16_t> pcm;
     std::string error;
-    EXPECT_FALSE(audio::decodeMp3(nullptr, 0, pcm, error)); // an empty file has no bytes at all
-    EXPECT_FALSE(audio::decodeMp3(noise.data(), 1, pcm, error));
+    EXPECT_FALSE(platform::decodeMp3(nullptr, 0, pcm, error)); // an empty file has no bytes at all
+    EXPECT_FALSE(platform::decodeMp3(noise.data(), 1, pcm, error));
 
-    const audio::StreamHandle unknown = 777;
-    EXPECT_FALSE(audio::play(unknown));
-    EXPECT_EQ(audio::lastError(), audio::kErrorHandle);
-    EXPECT_EQ(audio::position(unknown), audio::kInvalidBytes);
-    EXPECT_EQ(audio::length(unknown), audio::kInvalidBytes);
-    EXPECT_FALSE(audio::destroyStream(unknown));
+    const platform::StreamHandle unknown = 777;
+    EXPECT_FALSE(platform::playStream(unknown));
+    EXPECT_EQ(platform::lastAudioError(), platform::kAudioErrorHandle);
+    EXPECT_EQ(platform::streamPosition(unknown), platform::kInvalidStreamBytes);
+    EXPECT_EQ(platform::streamLength(unknown), platform::kInvalidStreamBytes);
+    EXPECT_FALSE(platform::destroyStream(unknown));
 }
 
 TEST_F(AudioLayer, PauseHoldsThePositionAndSetPositionMovesItToAWholeFrame) {
-    audio::StreamHandle stream = open("short.mp3");
+    platform::StreamHandle stream = open("short.mp3");
     ASSERT_NE(stream, 0u);
-    const uint64_t length = audio::length(stream);
+    const uint64_t length = platform::streamLength(stream);
 
-    ASSERT_TRUE(audio::setPosition(stream, 1001)); // not a whole stereo 16-bit frame
-    EXPECT_EQ(audio::position(stream), 1000u);
-    ASSERT_TRUE(audio::play(stream));
+    ASSERT_TRUE(platform::setStreamPosition(stream, 1001)); // not a whole stereo 16-bit frame
+    EXPECT_EQ(platform::streamPosition(stream), 1000u);
+    ASSERT_TRUE(platform::playStream(stream));
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
-    ASSERT_TRUE(audio::pause(stream));
-    const uint64_t held = audio::position(stream);
+    ASSERT_TRUE(platform::pauseStream(stream));
+    const uint64_t held = platform::streamPosition(stream);
     EXPECT_GT(held, 1000u);
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
-    EXPECT_EQ(audio::position(stream), held);
+    EXPECT_EQ(platform::streamPosition(stream), held);
 
-    ASSERT_TRUE(audio::setPosition(stream, 400)); // backwards, while paused
-    EXPECT_EQ(audio::position(stream), 400u);
-    ASSERT_TRUE(audio::setPosition(stream, length + 4096));
-    EXPECT_EQ(audio::position(stream), length);
-    EXPECT_FALSE(audio::pause(777));
-    EXPECT_FALSE(audio::setPosition(777, 0));
-    EXPECT_EQ(audio::lastError(), audio::kErrorHandle);
+    ASSERT_TRUE(platform::setStreamPosition(stream, 400)); // backwards, while paused
+    EXPECT_EQ(platform::streamPosition(stream), 400u);
+    ASSERT_TRUE(platform::setStreamPosition(stream, length + 4096));
+    EXPECT_EQ(platform::streamPosition(stream), length);
+    EXPECT_FALSE(platform::pauseStream(777));
+    EXPECT_FALSE(platform::setStreamPosition(777, 0));
+    EXPECT_EQ(platform::lastAudioError(), platform::kAudioErrorHandle);
 }
 
 TEST_F(AudioLayer, InitTwiceFailsAndStreamsNeedInit) {
-    EXPECT_FALSE(audio::init());
-    EXPECT_EQ(audio::lastError(), audio::kErrorAlready);
-    audio::quit();
+    EXPECT_FALSE(platform::openAudio());
+    EXPECT_EQ(platform::lastAudioError(), platform::kAudioErrorAlready);
+    platform::closeAudio();
     std::vector<uint8_t> bytes = readBytes(kSongFixtures + "short.mp3");
-    EXPECT_EQ(audio::makeStream(bytes.data(), bytes.size()), 0u);
-    EXPECT_EQ(audio::lastError(), audio::kErrorInit);
-    EXPECT_TRUE(audio::init());
+    EXPECT_EQ(platform::makeStream(bytes.data(), bytes.size()), 0u);
+    EXPECT_EQ(platform::lastAudioError(), platform::kAudioErrorInit);
+    EXPECT_TRUE(platform::openAudio());
 }
 
 // lame writes the exact sample count into its header; gapless decoding must give back exactly that.
 TEST(AudioDecode, LengthIsTheEncodedSampleCountExactly) {
-    ASSERT_EQ(system("command -v lame >/dev/null 2>&1"), 0) << "lame is missing: scripts/install-deps.sh installs it";
+    ASSERT_EQ(system("command -v lame >/dev/null 2>&1"), 0)
+        << "lame is missing: scripts/install-deps.sh installs it";
     fs::path dir = fs::temp_directory_path() / ("mok_decode_" + std::to_string(getpid()));
     fs::create_directories(dir);
     const uint32_t frames = 44100 + 1234;
@@ -155,7 +157,7 @@ TEST(AudioDecode, LengthIsTheEncodedSampleCountExactly) {
     std::vector<uint8_t> mp3 = readBytes((dir / "out.mp3").string());
     std::vector<int16_t> pcm;
     std::string error;
-    EXPECT_TRUE(audio::decodeMp3(mp3.data(), mp3.size(), pcm, error)) << error;
+    EXPECT_TRUE(platform::decodeMp3(mp3.data(), mp3.size(), pcm, error)) << error;
     EXPECT_EQ(pcm.size(), samples.size());
     fs::remove_all(dir);
 }
@@ -180,19 +182,19 @@ TEST(AudioOutput, DiskDriverReceivesTheDecodedSongInOrder) {
     fs::path out = fs::temp_directory_path() / ("mok_disk_" + std::to_string(getpid()) + ".raw");
     ScopedEnv driver("SDL_AUDIODRIVER", "disk");
     ScopedEnv file("SDL_DISKAUDIOFILE", out.string());
-    ASSERT_TRUE(audio::init());
+    ASSERT_TRUE(platform::openAudio());
     std::vector<uint8_t> mp3 = readBytes(kSongFixtures + "short.mp3");
-    audio::StreamHandle stream = audio::makeStream(mp3.data(), mp3.size());
+    platform::StreamHandle stream = platform::makeStream(mp3.data(), mp3.size());
     ASSERT_NE(stream, 0u);
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    audio::play(stream);
+    platform::playStream(stream);
     ASSERT_TRUE(waitForEnd(stream, std::chrono::seconds(20)));
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    audio::quit();
+    platform::closeAudio();
 
     std::vector<int16_t> expected;
     std::string error;
-    ASSERT_TRUE(audio::decodeMp3(mp3.data(), mp3.size(), expected, error)) << error;
+    ASSERT_TRUE(platform::decodeMp3(mp3.data(), mp3.size(), expected, error)) << error;
     std::vector<uint8_t> written = readBytes(out.string());
     fs::remove(out);
     ASSERT_EQ(written.size() % 2, 0u);

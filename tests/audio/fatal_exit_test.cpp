@@ -23,10 +23,10 @@ std::vector<uint8_t> songBytes() {
 // The song is playing and the audio thread mixing it when the error comes.
 void failWhilePlaying(int delayMs) {
     setenv("SDL_AUDIODRIVER", "dummy", 0);
-    if (!audio::init()) exit(2);
+    if (!platform::openAudio()) exit(2);
     std::vector<uint8_t> bytes = songBytes();
-    audio::StreamHandle stream = audio::makeStream(bytes.data(), bytes.size());
-    if (!stream || !audio::play(stream)) exit(3);
+    platform::StreamHandle stream = platform::makeStream(bytes.data(), bytes.size());
+    if (!stream || !platform::playStream(stream)) exit(3);
     std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
     logger->error("Mesh version %d is invalid!", 7);
 }
@@ -43,15 +43,15 @@ TEST(FatalExit, WhileTheSongPlaysEveryRunEndsWithStatusOne) {
 TEST(FatalExit, HooksLeaveNoAudioCallbackRunning) {
     auto stopThenWatch = [] {
         setenv("SDL_AUDIODRIVER", "dummy", 0);
-        if (!audio::init()) exit(2);
+        if (!platform::openAudio()) exit(2);
         std::vector<uint8_t> bytes = songBytes();
-        audio::StreamHandle stream = audio::makeStream(bytes.data(), bytes.size());
-        if (!stream || !audio::play(stream)) exit(3);
+        platform::StreamHandle stream = platform::makeStream(bytes.data(), bytes.size());
+        if (!stream || !platform::playStream(stream)) exit(3);
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        runFatalExitHooks();
-        const uint64_t stopped = audio::position(stream);
+        platform::runFatalExitHooks();
+        const uint64_t stopped = platform::streamPosition(stream);
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        exit(stopped > 0 && audio::position(stream) == stopped ? 0 : 4);
+        exit(stopped > 0 && platform::streamPosition(stream) == stopped ? 0 : 4);
     };
     EXPECT_EXIT(stopThenWatch(), ::testing::ExitedWithCode(0), "");
 }

@@ -23,7 +23,7 @@ protected:
         fsys::dataRoot = MOK_FIXTURES_DIR "/song/";
     }
     void TearDown() override {
-        audio::quit();
+        platform::closeAudio();
         fsys::dataRoot = savedRoot;
     }
     std::string savedRoot;
@@ -35,16 +35,16 @@ TEST_F(SongClock, StartUpPrintsVersionAndLatencyInMilliseconds) {
     std::string log = GetCapturedStderr();
     char expected[128];
     snprintf(expected, sizeof expected, "Using audio: SDL driver dummy, mpg123 %s\nAudio latency: %u ms\n",
-             audio::decoderVersion(), audio::info().latencyMs);
+             platform::audioDecoderVersion(), platform::audioInfo().latencyMs);
     EXPECT_EQ(log, expected);
-    EXPECT_TRUE(std::regex_match(audio::decoderVersion(), std::regex("[0-9]+\\.[0-9]+\\.[0-9]+")));
+    EXPECT_TRUE(std::regex_match(platform::audioDecoderVersion(), std::regex("[0-9]+\\.[0-9]+\\.[0-9]+")));
 }
 
 TEST_F(SongClock, LatencyFieldIsTheStartUpFigureInSeconds) {
     initAudio();
     Song song("short.mp3", 128.0);
-    EXPECT_GT(audio::info().latencyMs, 0u);
-    EXPECT_DOUBLE_EQ(song.latency, audio::info().latencyMs / 1000.0);
+    EXPECT_GT(platform::audioInfo().latencyMs, 0u);
+    EXPECT_DOUBLE_EQ(song.latency, platform::audioInfo().latencyMs / 1000.0);
     EXPECT_EQ(song.rowsPerBeat, 8);
     EXPECT_EQ(song.bpm, 128.0);
 }
@@ -57,7 +57,7 @@ TEST_F(SongClock, PositionIsZeroBeforePlayAndReachesTheLengthAtTheEnd) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(song.position(), 0.0);
 
-    ASSERT_TRUE(audio::play(song.stream));
+    ASSERT_TRUE(platform::playStream(song.stream));
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     double previous = 0.0;
     while (song.position() < song.length() - double(0.01f)) {
@@ -69,7 +69,7 @@ TEST_F(SongClock, PositionIsZeroBeforePlayAndReachesTheLengthAtTheEnd) {
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     // Less than one byte of latency correction: within one byte's duration of the length.
-    EXPECT_NEAR(song.position(), song.length(), 1.0 / audio::kBytesPerSecond);
+    EXPECT_NEAR(song.position(), song.length(), 1.0 / platform::kAudioBytesPerSecond);
 }
 
 TEST_F(SongClock, UndecodableSongIsFatal) {
@@ -104,10 +104,10 @@ TEST(AudioStartUp, NoOutputDeviceIsFatalWithTheErrorCode) {
 }
 
 TEST(AudioStartUp, OnlyVersion2Point4IsAccepted) {
-    checkAudioVersion(audio::version());
-    checkAudioVersion(0x0204ffff);
-    EXPECT_FATAL(checkAudioVersion(0x02030000),
+    platform::checkAudioVersion(platform::audioVersion());
+    platform::checkAudioVersion(0x0204ffff);
+    EXPECT_FATAL(platform::checkAudioVersion(0x02030000),
                  "Wrong version of the audio layer loaded \\(0x203 != 0x204\\)");
-    EXPECT_FATAL(checkAudioVersion(0x02050000),
+    EXPECT_FATAL(platform::checkAudioVersion(0x02050000),
                  "Wrong version of the audio layer loaded \\(0x205 != 0x204\\)");
 }

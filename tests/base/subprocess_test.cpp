@@ -18,15 +18,15 @@ static bool hasEnded(const std::string& pid) {
 }
 
 TEST(RunProgram, CollectsOutputAndErrorWithTheExitStatus) {
-    subprocess::ProgramResult result =
-        subprocess::runProgram({"sh", "-c", "echo first; echo second >&2; exit 3"}, 10);
+    platform::ProgramResult result =
+        platform::runProgram({"sh", "-c", "echo first; echo second >&2; exit 3"}, 10);
     EXPECT_TRUE(result.started);
     EXPECT_EQ(result.status, 3);
     EXPECT_EQ(result.output, "first\nsecond\n");
 }
 
 TEST(RunProgram, ReportsAProgramThatCannotStart) {
-    subprocess::ProgramResult result = subprocess::runProgram({"/nonexistent/mok-no-such-program"}, 10);
+    platform::ProgramResult result = platform::runProgram({"/nonexistent/mok-no-such-program"}, 10);
     EXPECT_FALSE(result.started);
     EXPECT_EQ(result.status, -1);
     EXPECT_NE(result.output.find("/nonexistent/mok-no-such-program"), std::string::npos) << result.output;
@@ -35,7 +35,7 @@ TEST(RunProgram, ReportsAProgramThatCannotStart) {
 TEST(RunProgram, KillsAProgramThatOutlivesItsTimeLimitWithItsChildren) {
     // The shell prints the id of a background sleep, then waits far beyond the limit.
     const auto before = std::chrono::steady_clock::now();
-    subprocess::ProgramResult result = subprocess::runProgram({"sh", "-c", "sleep 60 & echo $!; wait"}, 1);
+    platform::ProgramResult result = platform::runProgram({"sh", "-c", "sleep 60 & echo $!; wait"}, 1);
     EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(30)) << "not killed in time";
     EXPECT_TRUE(result.started);
     EXPECT_EQ(result.status, -1);

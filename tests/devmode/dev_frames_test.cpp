@@ -34,7 +34,7 @@ protected:
         player.reset();
         player = std::make_unique<ReleasePlayer>(nullptr);
         Canvaso::params = &player->params;
-        for (const char* name : {"effect", "camx", "camy", "camz"}) player->params.try_emplace(name, 0.0f);
+        seedStartupParameters(player->params);
         transport = std::make_unique<WallTransport>(kSongSeconds, [this] { return now; });
         clock = std::make_unique<DevClock>(*transport, kBpm, kRowsPerBeat, 0.0);
     }

@@ -82,7 +82,7 @@ TEST_P(GoldenFrame, MatchesItsReferenceWithFiniteTargets) {
     unsetenv("WAYLAND_DISPLAY");
     setenv("LP_NUM_THREADS", "2", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    subprocess::Child capture;
+    platform::ChildProcess capture;
     std::string error;
     ASSERT_TRUE(capture.start({"timeout", "-k", "5", "120", MOK_CAPTURE_BIN, "--size", "640x360", "--frame",
                                moment.time, "--check-finite", "--png", actualPath},

@@ -22,13 +22,11 @@ void begin() {
 }
 
 void end() {
-    destroyDemoFramebuffers();
+    shutDownDemo(ShutDownFramebuffers::All);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    assets::clearAll();
     // Unchanged files would otherwise be skipped when the next suite loads them.
     assets::textures.fileTimes.clear();
     assets::materials.fileTimes.clear();
-    Canvaso::cleanup();
     fsys::dataRoot = previousRoot;
 }
 

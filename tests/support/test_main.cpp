@@ -7,7 +7,7 @@
 
 int main(int argc, char** argv) {
     installLogger(new LogSink());
-    setFatalBoxForTests(nullptr);
+    platform::setFatalBoxForTests(nullptr);
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

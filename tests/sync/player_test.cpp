@@ -52,8 +52,8 @@ protected:
         fs::current_path(scratch);
         savedRoot = fsys::dataRoot;
         fsys::dataRoot = MOK_FIXTURES_DIR "/song/";
-        clockFrequency = readPerformanceFrequency();
-        clockStart = readPerformanceCounter();
+        clockFrequency = platform::readPerformanceFrequency();
+        clockStart = platform::readPerformanceCounter();
         initAudio();
         song = new Song("short.mp3", 128.0);
         player = new ReleasePlayer(song);
@@ -61,7 +61,7 @@ protected:
     void TearDown() override {
         delete player;
         delete song;
-        audio::quit();
+        platform::closeAudio();
         fsys::dataRoot = savedRoot;
         fs::current_path(savedCwd);
         fs::remove_all(scratch);
@@ -166,8 +166,20 @@ TEST_F(Player, RegistersEveryTrackFileAtStart) {
     EXPECT_EQ(player->params["unknown"], 0.0f) << "a name with no file stays 0.0";
 }
 
+// Start-up seeding adds the four names every run reads first, and leaves a value the player already
+// took from a track file: overwriting it would show the wrong camera on the first frame.
+TEST_F(Player, StartupSeedingAddsTheFourNamesAndKeepsRegisteredValues) {
+    writeConstantTrack(scratch / "data/sync/trak_camz.track", 14.0f);
+    delete player;
+    player = new ReleasePlayer(song);
+
+    seedStartupParameters(player->params);
+    ParamMap expected{{"effect", 0.0f}, {"camx", 0.0f}, {"camy", 0.0f}, {"camz", 14.0f}};
+    EXPECT_EQ(player->params, expected);
+}
+
 TEST_F(Player, PlaybackRefusedIsAWarningWithTheHandle) {
-    audio::StreamHandle real = song->stream;
+    platform::StreamHandle real = song->stream;
     song->stream = 4242;
     CaptureStderr();
     player->play();

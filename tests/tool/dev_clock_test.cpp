@@ -119,11 +119,11 @@ TEST(SceneRows, FirstKeySelectingEachSceneByTheFramesRule) {
                        {768, 2.0f, KEY_STEP},
                        {1024, 42.0f, KEY_STEP}};
     Track effect{const_cast<char*>("effect"), keys, 5};
-    EXPECT_EQ(firstSceneRow(effect, 0, 9), 0);
-    EXPECT_EQ(firstSceneRow(effect, 2, 9), 256);
-    EXPECT_EQ(firstSceneRow(effect, 1, 9), 512);  // 1.9 truncates to 1
-    EXPECT_EQ(firstSceneRow(effect, 8, 9), 1024); // past the table: the last scene
-    EXPECT_EQ(firstSceneRow(effect, 5, 9), -1);
+    EXPECT_EQ(tool::firstSceneRow(effect, 0, 9), 0);
+    EXPECT_EQ(tool::firstSceneRow(effect, 2, 9), 256);
+    EXPECT_EQ(tool::firstSceneRow(effect, 1, 9), 512);  // 1.9 truncates to 1
+    EXPECT_EQ(tool::firstSceneRow(effect, 8, 9), 1024); // past the table: the last scene
+    EXPECT_EQ(tool::firstSceneRow(effect, 5, 9), -1);
 }
 
 } // namespace

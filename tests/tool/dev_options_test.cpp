@@ -7,7 +7,7 @@
 namespace {
 
 bool parse(std::vector<std::string> args, DevOptions& options, std::string& error) {
-    return parseDevOptions(args, options, error);
+    return tool::parseDevOptions(args, options, error);
 }
 
 TEST(DevOptions, DefaultsAreAWindowAt1280x720FromTheStartWithSound) {
@@ -80,7 +80,7 @@ TEST(DevOptions, BadInputIsRefusedWithAReason) {
 }
 
 TEST(DevOptions, HelpListsEveryOptionAndKey) {
-    const std::string usage = devUsage("mokvart-dev");
+    const std::string usage = tool::devUsage("mokvart-dev");
     for (const char* word :
          {"--size", "--fullscreen", "--at", "--loop", "--audio-offset", "--mute", "--help", "Space",
           "Left / Right", "Page Up / Page Down", "Shift", "Home", "1 ... 9", "L ", "F1", "Escape"})

@@ -50,7 +50,7 @@ TEST(Tool, ConstructionConfiguresTheLibraryAndNeverWritesSettings) {
             {ImGuiKey_Y, 28},       {ImGuiKey_Z, 29}};
         for (const auto& [key, scancode] : keys) EXPECT_EQ(io.KeyMap[key], scancode) << "key " << key;
 
-        const tooldraw::State& draw = tooldraw::state();
+        const tool::DrawState& draw = tool::drawState();
         EXPECT_TRUE(glIsTexture(draw.fontTexture));
         EXPECT_EQ(io.Fonts->TexID, reinterpret_cast<ImTextureID>(static_cast<intptr_t>(draw.fontTexture)));
         EXPECT_TRUE(glIsProgram(draw.program));
@@ -68,7 +68,7 @@ TEST(Tool, ConstructionConfiguresTheLibraryAndNeverWritesSettings) {
         EXPECT_STREQ(SDL_GetClipboardText(), "MOKVART tool clipboard");
     }
     EXPECT_EQ(Tool::instance, nullptr);
-    EXPECT_FALSE(glIsBuffer(tooldraw::state().vertexBuffer));
+    EXPECT_FALSE(glIsBuffer(tool::drawState().vertexBuffer));
     EXPECT_FALSE(fileExists(kToolSettingsFile));
     EXPECT_FALSE(fileExists("imgui.ini"));
 }
@@ -77,17 +77,17 @@ TEST(ToolRingBuffer, UploadsAdvanceByTheReserveAndWrapByOrphaning) {
     Tool tool(&testgl::window(), nullptr);
     std::vector<ImDrawVert> vertices(52427, vertex(1, 2, ImVec2(0.5f, 0.25f), 0xff00ff00));
     // 10 vertices are 200 bytes; the reserve adds 200 % 64 = 8.
-    const GLintptr first = tooldraw::uploadVertices(vertices.data(), 10);
+    const GLintptr first = tool::uploadVertices(vertices.data(), 10);
     EXPECT_EQ(first, 0);
-    EXPECT_EQ(tooldraw::uploadVertices(vertices.data(), 10), 208);
+    EXPECT_EQ(tool::uploadVertices(vertices.data(), 10), 208);
     // 52427 vertices reserve 1048568 bytes: they fit only after the ring restarts at 0.
-    EXPECT_EQ(tooldraw::uploadVertices(vertices.data(), 52427), 0);
+    EXPECT_EQ(tool::uploadVertices(vertices.data(), 52427), 0);
     std::vector<ImDrawVert> readBack(52427);
-    glBindBuffer(GL_ARRAY_BUFFER, tooldraw::state().vertexBuffer);
+    glBindBuffer(GL_ARRAY_BUFFER, tool::drawState().vertexBuffer);
     glGetBufferSubData(GL_ARRAY_BUFFER, 0, 52427 * 20, readBack.data());
     EXPECT_EQ(std::memcmp(readBack.data(), vertices.data(), 52427 * 20), 0);
     // Even 3 vertices (120 bytes reserved) no longer fit behind them.
-    EXPECT_EQ(tooldraw::uploadVertices(vertices.data(), 3), 0);
+    EXPECT_EQ(tool::uploadVertices(vertices.data(), 3), 0);
 }
 
 TEST(ToolRingBufferDeathTest, AnUploadAsLargeAsTheBufferIsFatal) {
@@ -95,7 +95,7 @@ TEST(ToolRingBufferDeathTest, AnUploadAsLargeAsTheBufferIsFatal) {
         {
             Tool tool(&testgl::window(), nullptr);
             std::vector<ImDrawVert> vertices(52428);
-            tooldraw::uploadVertices(vertices.data(), 52428);
+            tool::uploadVertices(vertices.data(), 52428);
         },
         "Assertion failed: aligned < vbo_size\\[0\\]");
 }
@@ -141,7 +141,7 @@ TEST(ToolDrawCallback, DrawsInTopLeftCoordinatesInsideTheClipRectangle) {
     data.Valid = true;
     data.CmdLists = lists;
     data.CmdListsCount = 1;
-    tooldraw::renderDrawData(&data);
+    tool::drawCommandLists(&data);
 
     // Rows are read bottom-up: library y maps to 719 - y.
     struct Probe {
