@@ -19,7 +19,7 @@ static constexpr int32_t kFirstMaterialTextureUnit = 8;
 
 bool Material::parse(const std::string& materialName, const std::string& text) {
     name = materialName;
-    return parseMaterialText(
+    return assets::parseMaterialText(
         *this, text, [](const std::string& shader) { return assets::shaders.find(shader) != nullptr; });
 }
 

@@ -159,7 +159,8 @@ static void parseUniformLine(Material& material, const Line& line) {
     material.uniforms[line.words[1]] = uniform;
 }
 
-bool parseMaterialText(Material& material, const std::string& text, const ShaderNameCheck& isShaderLoaded) {
+bool assets::parseMaterialText(Material& material, const std::string& text,
+                               const ShaderNameCheck& isShaderLoaded) {
     // The text counts up to its first zero byte, like the file's text with its terminator.
     const std::string content = text.substr(0, text.find('\0'));
     bool inUniforms = false;

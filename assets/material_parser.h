@@ -12,4 +12,6 @@ using ShaderNameCheck = std::function<bool(const std::string& shaderName)>;
 
 // Reads `text` into `material`; false on one of the header errors (no shader named, an unknown shader
 // name, "uniforms:" before any shader). Every other bad line is warned about and skipped.
+namespace assets {
 bool parseMaterialText(Material& material, const std::string& text, const ShaderNameCheck& isShaderLoaded);
+} // namespace assets

@@ -39,7 +39,7 @@ Mesh::Mesh(const VertexLayout& layout, std::vector<Vertex> vertices, std::vector
 }
 
 Mesh::Mesh(const std::string& fullPath) {
-    MeshFileData data = readMeshBinary(fullPath);
+    MeshFileData data = assets::readMeshBinary(fullPath);
     vertices = std::move(data.vertices);
     layout = data.layout;
     vertexCount = uint32_t(vertices.size());

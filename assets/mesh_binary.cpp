@@ -98,7 +98,7 @@ static void checkLayout(const std::string& fullPath, const VertexLayout& layout,
     }
 }
 
-MeshFileData readMeshBinary(const std::string& fullPath) {
+MeshFileData assets::readMeshBinary(const std::string& fullPath) {
     logger->debug("Loading mesh binary from %s", fullPath.c_str());
     std::vector<uint8_t> bytes = readWholeFile(fullPath);
     ByteReader reader(bytes);

@@ -19,4 +19,6 @@ struct MeshFileData {
 
 // Reads `fullPath` (data root included). An unreadable file, a version other than 1 and a file
 // shorter than its counts announce are fatal.
+namespace assets {
 MeshFileData readMeshBinary(const std::string& fullPath);
+} // namespace assets

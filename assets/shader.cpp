@@ -50,12 +50,12 @@ static void compileAndLink(ShaderProgram& program, const std::string& vertexPref
                            const std::string& fragmentPrefix, const std::string& source,
                            const ShaderLineMap& lines) {
     GLuint vertex = glCreateShader(GL_VERTEX_SHADER);
-    if (!compileStage(vertex, vertexPrefix + source, "VS", lines, countLines(vertexPrefix))) {
+    if (!compileStage(vertex, vertexPrefix + source, "VS", lines, assets::countLines(vertexPrefix))) {
         glDeleteShader(vertex);
         return;
     }
     GLuint fragment = glCreateShader(GL_FRAGMENT_SHADER);
-    if (!compileStage(fragment, fragmentPrefix + source, "FS", lines, countLines(fragmentPrefix))) {
+    if (!compileStage(fragment, fragmentPrefix + source, "FS", lines, assets::countLines(fragmentPrefix))) {
         glDeleteShader(vertex);
         glDeleteShader(fragment);
         return;
@@ -103,7 +103,7 @@ bool Shader::build() {
     const std::string vertexPrefix = kVersionPrefix + std::string(kVertexPrefix);
     const std::string fragmentPrefix = kVersionPrefix + std::string(kFragmentPrefix);
     compileAndLink(*built, vertexPrefix, fragmentPrefix, source, lines);
-    built->linked = linkSucceeded(*built, lines, countLines(vertexPrefix));
+    built->linked = linkSucceeded(*built, lines, assets::countLines(vertexPrefix));
     if (!built->linked) {
         if (built->id != ShaderProgram::kNoProgram) glDeleteProgram(built->id);
         logger->print("Shader '%s' compilation failed", file.getName().c_str());
@@ -153,12 +153,12 @@ bool Shader::declaresBlock(const std::string& name) const {
     return false;
 }
 
-int addShaderBuildListener(ShaderBuildListener listener) {
+int assets::addShaderBuildListener(ShaderBuildListener listener) {
     buildListeners.emplace_back(nextListenerId, std::move(listener));
     return nextListenerId++;
 }
 
-void removeShaderBuildListener(int id) {
+void assets::removeShaderBuildListener(int id) {
     for (auto it = buildListeners.begin(); it != buildListeners.end(); ++it)
         if (it->first == id) {
             buildListeners.erase(it);

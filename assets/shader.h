@@ -71,5 +71,7 @@ private:
 // Called after every successful build, with the new program in use, in the order they were added.
 using ShaderBuildListener = std::function<void(const Shader& shader)>;
 // Adds a listener; the id removes it again.
+namespace assets {
 int addShaderBuildListener(ShaderBuildListener listener);
 void removeShaderBuildListener(int id);
+} // namespace assets

@@ -26,7 +26,7 @@ const std::vector<LogFormat>& logFormats() {
 
 } // namespace
 
-int countLines(const std::string& text) {
+int assets::countLines(const std::string& text) {
     int lines = 0;
     for (char c : text)
         if (c == '\n') ++lines;

@@ -42,4 +42,6 @@ private:
 };
 
 // Lines in `text`, counting a last line without a line feed.
+namespace assets {
 int countLines(const std::string& text);
+} // namespace assets

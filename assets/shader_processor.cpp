@@ -61,7 +61,7 @@ void ShaderProcessor::expandFile(const std::string& path, std::string& out) {
     expandInChain(path, out, expansion);
 }
 
-ShaderIncludeScan scanShaderIncludes(const std::string& path) {
+ShaderIncludeScan assets::scanShaderIncludes(const std::string& path) {
     ShaderIncludeScan scan;
     ShaderProcessor::Expansion expansion;
     expansion.scan = &scan;

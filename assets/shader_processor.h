@@ -7,7 +7,22 @@
 #include <vector>
 
 class ShaderLineMap;
-struct ShaderIncludeScan;
+
+// The files a shader's text is made of, found by the preprocessor's own walk, and what would stop
+// it. A broken include is an answer here rather than a fatal error, so a program that rebuilds
+// shaders while someone types can refuse one.
+struct ShaderIncludeScan {
+    // Paths relative to the data root as a reader writes them ("shaders/include/noise.glsl"), the
+    // shader first, each file once; an included file that cannot be opened is listed too, so a
+    // watcher notices when it appears.
+    std::vector<std::string> files;
+    // Empty when the preprocessor would expand the shader; otherwise "file:line: what is wrong".
+    std::string problem;
+};
+
+namespace assets {
+ShaderIncludeScan scanShaderIncludes(const std::string& path);
+} // namespace assets
 
 class ShaderProcessor {
 public:
@@ -19,7 +34,7 @@ public:
     void expandFile(const std::string& path, std::string& out);
 
 private:
-    friend ShaderIncludeScan scanShaderIncludes(const std::string& path);
+    friend ShaderIncludeScan assets::scanShaderIncludes(const std::string& path);
 
     struct IncludedFile {
         std::string identity; // the file's canonical path, the same however an include spells it
@@ -35,20 +50,6 @@ private:
     // False once a scanning expansion has met a problem; without a scan problems end the program.
     bool expandInChain(const std::string& path, std::string& out, Expansion& expansion);
 };
-
-// The files a shader's text is made of, found by the preprocessor's own walk, and what would stop
-// it. A broken include is an answer here rather than a fatal error, so a program that rebuilds
-// shaders while someone types can refuse one.
-struct ShaderIncludeScan {
-    // Paths relative to the data root as a reader writes them ("shaders/include/noise.glsl"), the
-    // shader first, each file once; an included file that cannot be opened is listed too, so a
-    // watcher notices when it appears.
-    std::vector<std::string> files;
-    // Empty when the preprocessor would expand the shader; otherwise "file:line: what is wrong".
-    std::string problem;
-};
-
-ShaderIncludeScan scanShaderIncludes(const std::string& path);
 
 // Shared by every shader; created by the first shader and released at shut-down.
 extern ShaderProcessor* processor;

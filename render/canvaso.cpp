@@ -148,7 +148,7 @@ void init(Window& window) {
     model = new MatrixStack();
     sharedUniforms = new SharedUniforms();
     sceneCamera = new Camera();
-    shaderBuildListenerId = addShaderBuildListener(actOnShaderBuild);
+    shaderBuildListenerId = assets::addShaderBuildListener(actOnShaderBuild);
     material = nullptr;
     materialDirty = true;
     cameraDirty = true;
@@ -157,7 +157,7 @@ void init(Window& window) {
 // The built-in meshes belong to the mesh map and go with it.
 void cleanup() {
     logger->print("CANVASO cleanup.");
-    removeShaderBuildListener(shaderBuildListenerId);
+    assets::removeShaderBuildListener(shaderBuildListenerId);
     delete sceneCamera;
     sceneCamera = nullptr;
     delete sharedUniforms; // deletes both uniform buffers

@@ -73,7 +73,7 @@ ReloadWatcher::ReloadWatcher(DemoPlayer& player, ReloadSources sources)
     tool::installLogRing();
     look(known);
     for (const auto& [name, shader] : assets::shaders.assetsByName)
-        if (shader) shaderFiles[name] = scanShaderIncludes(shader->file.getName()).files;
+        if (shader) shaderFiles[name] = assets::scanShaderIncludes(shader->file.getName()).files;
 }
 
 void ReloadWatcher::look(Stamps& now) const {
@@ -174,7 +174,7 @@ void ReloadWatcher::rebuildShader(const std::string& name) {
     Shader* shader = assets::shaders.find(name);
     if (!shader) return;
     const std::string file = shader->file.getName();
-    ShaderIncludeScan scan = scanShaderIncludes(file);
+    ShaderIncludeScan scan = assets::scanShaderIncludes(file);
     // Keep watching the old files as well while the new list is incomplete, so fixing a broken
     // include is seen wherever the fix is made.
     std::vector<std::string>& watched = shaderFiles[name];
@@ -194,7 +194,7 @@ void ReloadWatcher::rebuildShader(const std::string& name) {
 }
 
 void ReloadWatcher::loadNewShader(const std::string& file) {
-    ShaderIncludeScan scan = scanShaderIncludes(file);
+    ShaderIncludeScan scan = assets::scanShaderIncludes(file);
     if (!scan.problem.empty()) {
         failedWith(file, scan.problem);
         return;

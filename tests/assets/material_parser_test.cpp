@@ -19,8 +19,8 @@ struct ParseResult {
 ParseResult parse(const std::string& text) {
     ParseResult result;
     ::testing::internal::CaptureStderr();
-    result.ok =
-        parseMaterialText(result.material, text, [](const std::string& name) { return name == "basic"; });
+    result.ok = assets::parseMaterialText(result.material, text,
+                                          [](const std::string& name) { return name == "basic"; });
     result.log = ::testing::internal::GetCapturedStderr();
     return result;
 }

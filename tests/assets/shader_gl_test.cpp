@@ -28,13 +28,13 @@ protected:
     // The wiring the renderer makes: each build's "p_" names become parameters of a map.
     void SetUp() override {
         testgl::window();
-        listener = addShaderBuildListener([this](const Shader& shader) {
+        listener = assets::addShaderBuildListener([this](const Shader& shader) {
             ++builds;
             registerParamNames(params, shader.paramNames);
         });
     }
     void TearDown() override {
-        removeShaderBuildListener(listener);
+        assets::removeShaderBuildListener(listener);
         assets::shaders.clear();
     }
 

@@ -9,12 +9,12 @@ namespace {
 
 TEST(ShaderIncludeScan, ListsEveryFileOnceInTheOrderMet) {
     assettest::DataRoot root(assettest::fixtureRoot());
-    ShaderIncludeScan scan = scanShaderIncludes("shaders/include/fx/a.glsl");
+    ShaderIncludeScan scan = assets::scanShaderIncludes("shaders/include/fx/a.glsl");
     EXPECT_EQ(scan.problem, "");
     EXPECT_EQ(scan.files,
               (std::vector<std::string>{"shaders/include/fx/a.glsl", "shaders/include/fx/common.glsl",
                                         "shaders/include/fx/sub/deeper.glsl", "shaders/include/top.glsl"}));
-    EXPECT_EQ(scanShaderIncludes("shaders/include/twice.glsl").files,
+    EXPECT_EQ(assets::scanShaderIncludes("shaders/include/twice.glsl").files,
               (std::vector<std::string>{"shaders/include/twice.glsl", "shaders/include/top.glsl"}));
 }
 
@@ -41,9 +41,9 @@ TEST(ShaderIncludeScan, WhatThePreprocessorFindsFatalIsAProblemWithFileAndLine) 
          "shaders/include/absent.glsl: cannot open shaders/include/absent.glsl"},
         {"noslash.glsl", "noslash.glsl: the path names no folder"},
     };
-    for (const Case& c : cases) EXPECT_EQ(scanShaderIncludes(c.path).problem, c.problem) << c.path;
+    for (const Case& c : cases) EXPECT_EQ(assets::scanShaderIncludes(c.path).problem, c.problem) << c.path;
     // The file that could not be opened is listed, so a watcher sees it appear.
-    EXPECT_EQ(scanShaderIncludes("shaders/include/missing_include.glsl").files.back(),
+    EXPECT_EQ(assets::scanShaderIncludes("shaders/include/missing_include.glsl").files.back(),
               "shaders/include/nothere.glsl");
 }
 

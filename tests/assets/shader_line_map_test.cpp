@@ -18,7 +18,7 @@ ShaderLineMap expandWithLines(const std::string& path) {
     ShaderLineMap lines;
     std::string out;
     shaderProcessor.preprocess(out, path, &lines);
-    EXPECT_EQ(countLines(out), lines.lineCount()) << "one origin per expanded line";
+    EXPECT_EQ(assets::countLines(out), lines.lineCount()) << "one origin per expanded line";
     return lines;
 }
 

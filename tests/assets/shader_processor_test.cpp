@@ -119,9 +119,9 @@ TEST(ShaderIncludeLimits, ExpansionsPastTheLimitsAreFatalAndAScanReportsThem) {
         "Shader 'shaders/many.glsl' includes more than 256 files \\(at 'shaders/many.glsl' line 256\\)");
     EXPECT_FATAL(expand("shaders/big.glsl"), "Shader 'shaders/big.glsl' expands to more than 16777216 bytes "
                                              "\\(at 'shaders/chunk.glsl' line [0-9]+\\)");
-    EXPECT_EQ(scanShaderIncludes("shaders/many.glsl").problem,
+    EXPECT_EQ(assets::scanShaderIncludes("shaders/many.glsl").problem,
               "shaders/many.glsl:256: includes more than 256 files");
-    const std::string tooBig = scanShaderIncludes("shaders/big.glsl").problem;
+    const std::string tooBig = assets::scanShaderIncludes("shaders/big.glsl").problem;
     EXPECT_TRUE(std::regex_match(
         tooBig, std::regex("shaders/chunk.glsl:[0-9]+: expands to more than 16777216 bytes")))
         << tooBig;

@@ -9,7 +9,7 @@ namespace fuzz {
 void fuzzMeshBinary(const uint8_t* data, size_t size) {
     static const std::string path = scratchPath("meshes/fuzz.kpl");
     writeScratchFile("meshes/fuzz.kpl", data, size);
-    MeshFileData mesh = readMeshBinary(path);
+    MeshFileData mesh = assets::readMeshBinary(path);
     if (mesh.indexCount > 0 && mesh.indices.size() != size_t(mesh.indexCount))
         failProperty("the index array does not hold the index count");
     for (uint32_t index : mesh.indices)

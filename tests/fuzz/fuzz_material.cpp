@@ -15,7 +15,7 @@ void fuzzMaterialText(const uint8_t* data, size_t size) {
     Material material;
     material.name = "fuzz";
     std::string text(reinterpret_cast<const char*>(data), size);
-    bool parsed = parseMaterialText(material, text, isShaderLoaded);
+    bool parsed = assets::parseMaterialText(material, text, isShaderLoaded);
     if (parsed && !material.uniforms.empty() && material.shaderName.empty())
         failProperty("uniforms were read without a shader");
 }

@@ -25,7 +25,7 @@ protected:
 TEST_F(MeshBinary, ReadsLayoutVerticesAndIndicesAsStored) {
     triangle[1].color = glm::vec4(0.25f, 0.5f, 0.75f, 1.0f);
     std::string path = write("tri.kpl", kplBytes(1, kColoredSurfaceLayout, triangle, 3, {0, 1, 2}));
-    MeshFileData data = readMeshBinary(path);
+    MeshFileData data = assets::readMeshBinary(path);
     EXPECT_EQ(memcmp(&data.layout, &kColoredSurfaceLayout, sizeof(VertexLayout)), 0);
     ASSERT_EQ(data.vertices.size(), 3u);
     EXPECT_EQ(memcmp(data.vertices.data(), triangle.data(), 3 * sizeof(Vertex)), 0);
@@ -36,7 +36,7 @@ TEST_F(MeshBinary, ReadsLayoutVerticesAndIndicesAsStored) {
 TEST_F(MeshBinary, IndexCountZeroOrBelowMeansNoIndexData) {
     for (int32_t indexCount : {0, -5}) {
         MeshFileData data =
-            readMeshBinary(write("flat.kpl", kplBytes(1, kSurfaceLayout, triangle, indexCount, {})));
+            assets::readMeshBinary(write("flat.kpl", kplBytes(1, kSurfaceLayout, triangle, indexCount, {})));
         EXPECT_EQ(data.vertices.size(), 3u);
         EXPECT_EQ(data.indexCount, indexCount);
         EXPECT_TRUE(data.indices.empty());
@@ -85,7 +85,8 @@ TEST_F(MeshBinary, FileShorterThanItsCountsIsFatalNamingTheFile) {
 
 TEST_F(MeshBinary, IndexPastTheVerticesIsFatal) {
     std::string path = write("stray.kpl", kplBytes(1, kSurfaceLayout, triangle, 3, {0, 3, 1}));
-    EXPECT_FATAL(readMeshBinary(path), "Mesh binary '.*stray.kpl': index 3 at position 1 is outside its 3 vertices");
+    EXPECT_FATAL(assets::readMeshBinary(path),
+                 "Mesh binary '.*stray.kpl': index 3 at position 1 is outside its 3 vertices");
 }
 
 // The layout reaches glVertexAttribPointer unchanged, so it is checked against the 52-byte record
@@ -121,13 +122,14 @@ TEST_F(MeshBinary, AttributeLayoutsOutsideTheVerticesAreFatalNamingTheAttribute)
         layout.attributes[c.attribute] = c.format;
         std::string path = write("layout.kpl", kplBytes(1, layout, triangle, 3, {0, 1, 2}));
         if (!c.message)
-            EXPECT_EQ(readMeshBinary(path).vertices.size(), 3u);
+            EXPECT_EQ(assets::readMeshBinary(path).vertices.size(), 3u);
         else
-            EXPECT_EXIT(readMeshBinary(path), ::testing::ExitedWithCode(1),
+            EXPECT_EXIT(assets::readMeshBinary(path), ::testing::ExitedWithCode(1),
                         std::string("ERROR: Mesh binary '.*layout.kpl': ") + c.message);
     }
     VertexLayout disabledGarbage = kSurfaceLayout;
     disabledGarbage.attributes[1] = {99, 0xdead, 7, {}, -1, 0xffffffffu};
-    EXPECT_EQ(readMeshBinary(write("off.kpl", kplBytes(1, disabledGarbage, triangle, 0, {}))).vertices.size(),
+    EXPECT_EQ(assets::readMeshBinary(write("off.kpl", kplBytes(1, disabledGarbage, triangle, 0, {})))
+                  .vertices.size(),
               3u);
 }

@@ -48,11 +48,12 @@ protected:
         testgl::window();
         shared = std::make_unique<SharedUniforms>();
         // As the renderer does: every program built from here on gets the blocks and screen size.
-        listener = addShaderBuildListener([this](const Shader& shader) { shared->prepareProgram(shader); });
+        listener =
+            assets::addShaderBuildListener([this](const Shader& shader) { shared->prepareProgram(shader); });
         camera.lookAt(glm::vec3(0, 0, 5), glm::vec3(0, 0, 0));
         camera.setPerspective(60.0f, 1280.0f, 720.0f, 0.1f, 100.0f);
     }
-    void TearDown() override { removeShaderBuildListener(listener); }
+    void TearDown() override { assets::removeShaderBuildListener(listener); }
 
     // Uploads the block for `model` and reads the buffer back.
     std::vector<uint8_t> upload(const glm::mat4& model) {
