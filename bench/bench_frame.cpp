@@ -254,11 +254,7 @@ public:
         assets::clearAll();
         delete processor;
         processor = nullptr;
-        for (Fbo** fbo :
-             {&demo::sceneFbo, &demo::postFbo, &demo::bloomFbo1, &demo::bloomFbo2, &demo::encodeFbo}) {
-            delete *fbo;
-            *fbo = nullptr;
-        }
+        destroyDemoFramebuffers();
         delete demo::colorLut;
         demo::colorLut = nullptr;
         demo::lutRegistry.clear();
@@ -274,7 +270,7 @@ public:
 // left them.
 static long countNonFinitePixels() {
     long count = 0;
-    for (Fbo* fbo : {demo::sceneFbo, demo::bloomFbo1, demo::bloomFbo2}) count += long(Canvaso::countNonFiniteTexels(*fbo));
+    for (Fbo* fbo : {demo::sceneFbo, demo::bloomFbo1, demo::bloomFbo2, demo::glowFbo}) count += long(Canvaso::countNonFiniteTexels(*fbo));
     return count;
 }
 
