@@ -51,9 +51,9 @@ static void drawGlowPass(const DemoTargets& targets) {
     Canvaso::drawFullscreenQuad();
 }
 
-// Scene, bloom, depth, "glass", "vinjetti" and the glow into the post framebuffer. The material is bound after
-// the parameters, so its values win over parameters of the same name; it does not become the
-// renderer's current material.
+// Scene, bloom, depth, "glass", "vinjetti" and the glow into the post framebuffer. The material is
+// bound after the parameters, so its values win over parameters of the same name; it does not become
+// the renderer's current material.
 static void drawCombinePass(const Frame& frame) {
     const DemoTargets& targets = frame.targets;
     Canvaso::beginPass(*targets.post);

@@ -40,13 +40,32 @@ int64_t countNonFiniteTexels(Fbo& fbo) {
     return bad;
 }
 
-void textureSize(const Texture& texture, int32_t& width, int32_t& height) {
+// Binds a texture on the active unit for a query and puts back what was bound there before.
+class TemporaryBinding {
+public:
+    explicit TemporaryBinding(GLuint texture) {
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
+        glBindTexture(GL_TEXTURE_2D, texture);
+    }
+    ~TemporaryBinding() { glBindTexture(GL_TEXTURE_2D, GLuint(previous)); }
+    TemporaryBinding(const TemporaryBinding&) = delete;
+    TemporaryBinding& operator=(const TemporaryBinding&) = delete;
+
+private:
+    GLint previous = 0;
+};
+
+static void boundTextureSize(int32_t& width, int32_t& height) {
     GLint w = 0, h = 0;
-    glBindTexture(GL_TEXTURE_2D, texture.id);
     glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &w);
     glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &h);
     width = w;
     height = h;
+}
+
+void textureSize(const Texture& texture, int32_t& width, int32_t& height) {
+    const TemporaryBinding binding(texture.id);
+    boundTextureSize(width, height);
 }
 
 // Alpha of every texel of level 0 of the bound texture, as "is it above 0". A 10:10:10:2 picture is
@@ -70,10 +89,10 @@ static std::vector<uint8_t> alphaAboveZero(int32_t width, int32_t height) {
 }
 
 TexelRect coveredTexels(const Texture& texture) {
+    const TemporaryBinding binding(texture.id);
     int32_t width = 0, height = 0;
-    textureSize(texture, width, height);
+    boundTextureSize(width, height);
     const std::vector<uint8_t> covered = alphaAboveZero(width, height);
-    glBindTexture(GL_TEXTURE_2D, 0);
     TexelRect rect{width, height, 0, 0};
     for (int32_t y = 0; y < height; ++y) {
         const size_t row = size_t(y) * size_t(width);

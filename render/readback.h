@@ -25,7 +25,7 @@ struct TexelRect {
 };
 
 // The smallest rectangle of level 0 of `texture` outside which every texel has alpha 0 (empty when
-// all have).
+// all have). Leaves the texture bindings as they were.
 TexelRect coveredTexels(const Texture& texture);
 // The size of level 0 of `texture`.
 void textureSize(const Texture& texture, int32_t& width, int32_t& height);

@@ -71,6 +71,8 @@ TEST(FrameReadback, CoveredTexelsBoundEveryTexelWithAlpha) {
     };
     // The smallest alpha each format keeps above 0.
     const std::pair<GLenum, float> formats[] = {{GL_RGB10_A2, 0.34f}, {GL_RGBA8, 1.0f / 255.0f}};
+    GLuint elsewhere = 0; // what the caller had bound, which the read must leave bound
+    glGenTextures(1, &elsewhere);
     for (const auto& [format, faintest] : formats) {
         Fbo fbo(8, 4, {{format, GL_RGBA, GL_UNSIGNED_BYTE, 8, 4, false}});
         for (const Case& c : cases) {
@@ -84,11 +86,16 @@ TEST(FrameReadback, CoveredTexelsBoundEveryTexelWithAlpha) {
                 glClearBufferfv(GL_COLOR, 0, faint);
             }
             glDisable(GL_SCISSOR_TEST);
+            glBindTexture(GL_TEXTURE_2D, elsewhere);
             const Canvaso::TexelRect rect = Canvaso::coveredTexels(*fbo.texture(0));
+            GLint bound = 0;
+            glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+            EXPECT_EQ(GLuint(bound), elsewhere);
             EXPECT_EQ(std::vector<int>({rect.x0, rect.y0, rect.x1, rect.y1}),
                       std::vector<int>({c.expected.x0, c.expected.y0, c.expected.x1, c.expected.y1}));
             EXPECT_EQ(rect.empty(), c.marks.empty());
         }
     }
+    glDeleteTextures(1, &elsewhere);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
