@@ -265,7 +265,7 @@ public:
 // left them.
 static long countNonFinitePixels() {
     long count = 0;
-    for (Fbo* fbo : {demo::sceneFbo, demo::bloomFbo1, demo::bloomFbo2}) count += long(Canvaso::countNonFiniteTexels(*fbo));
+    for (Fbo* fbo : {demo::sceneFbo, demo::bloomFbo1, demo::bloomFbo2, demo::glowFbo}) count += long(Canvaso::countNonFiniteTexels(*fbo));
     return count;
 }
 

@@ -15,6 +15,7 @@
 #include "render/canvaso.h"
 #include "render/fbo.h"
 
+#include <algorithm>
 #include <epoxy/gl.h>
 
 static constexpr int kLutEdgeTexels = 32;
@@ -55,12 +56,16 @@ void makeDemoFramebuffers(int width, int height) {
     replaceFbo(demo::postFbo, width, height, postFormats(width, height));
     replaceFbo(demo::bloomFbo1, halfWidth, halfHeight, bloomFormats(halfWidth, halfHeight, false));
     replaceFbo(demo::bloomFbo2, halfWidth, halfHeight, bloomFormats(halfWidth, halfHeight, true));
+    // The size of the blurred buffer's mip level 1, whose texels the glow pass writes one to one.
+    const int glowWidth = std::max(1, halfWidth / kBloomDivisor);
+    const int glowHeight = std::max(1, halfHeight / kBloomDivisor);
+    replaceFbo(demo::glowFbo, glowWidth, glowHeight, bloomFormats(glowWidth, glowHeight, false));
     replaceFbo(demo::encodeFbo, width, height, encodeFormats(width, height));
 }
 
 void destroyDemoFramebuffers() {
-    for (Fbo** fbo :
-         {&demo::sceneFbo, &demo::postFbo, &demo::bloomFbo1, &demo::bloomFbo2, &demo::encodeFbo}) {
+    for (Fbo** fbo : {&demo::sceneFbo, &demo::postFbo, &demo::bloomFbo1, &demo::bloomFbo2, &demo::glowFbo,
+                      &demo::encodeFbo}) {
         delete *fbo;
         *fbo = nullptr;
     }

@@ -11,6 +11,7 @@ Fbo* sceneFbo = nullptr;
 Fbo* postFbo = nullptr;
 Fbo* bloomFbo1 = nullptr;
 Fbo* bloomFbo2 = nullptr;
+Fbo* glowFbo = nullptr;
 Fbo* encodeFbo = nullptr;
 
 Texture* colorLut = nullptr;

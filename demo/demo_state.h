@@ -1,4 +1,4 @@
-// The demo's shared drawing state: the five off-screen framebuffers made at start-up, the colour
+// The demo's shared drawing state: the six off-screen framebuffers made at start-up, the colour
 // look-up tables and the picture size they were made for. Composition hands these to the passes
 // through `Frame`; nothing draws from them directly.
 #pragma once
@@ -19,6 +19,7 @@ extern Fbo* sceneFbo;  // full size, colour + depth: every scene draws here
 extern Fbo* postFbo;   // full size, colour + depth: the "post" pass, and scratch for some scenes
 extern Fbo* bloomFbo1; // half size: horizontal bloom
 extern Fbo* bloomFbo2; // half size, mipmapped: vertical bloom
+extern Fbo* glowFbo;   // quarter size (bloom level 1): the glow the "post" pass adds
 extern Fbo* encodeFbo; // full size, float: the JPEG-style encode pass
 
 extern Texture* colorLut;                                             // "colorlut.png" as a 2D texture

@@ -13,6 +13,7 @@ class Texture;
 // Copy i (20 down to 0) is "tree_scale"^i of full size, shifted by i * ("ovr_x", "ovr_y") (read for
 // every copy), alpha 1, laid over the bound target with program `programName`, which the caller has
 // applied. The smallest copy goes first, so the full-size copy at the origin lands last and on top.
-// `beforeCopy(i)` runs before each copy, for per-copy uniforms.
+// `beforeCopy(i)` runs before each copy, for per-copy uniforms. Each copy draws only the pixels that the
+// picture's non-transparent part reaches; the rest would blend to what the target already holds.
 void stampEchoes(ParamMap& params, const Texture& picture, const std::string& programName,
                  const std::function<void(int copy)>& beforeCopy = {});

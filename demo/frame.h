@@ -10,12 +10,13 @@
 
 class Fbo;
 
-// The five off-screen targets of a frame (made by demo initialisation, one size for the whole run).
+// The six off-screen targets of a frame (made by demo initialisation, one size for the whole run).
 struct DemoTargets {
     Fbo* scene = nullptr;  // full size, colour + depth: every scene draws here, then the overlays
     Fbo* post = nullptr;   // full size, colour + depth: the "post" pass; free as scratch for scenes
     Fbo* bloom1 = nullptr; // half size: horizontal bloom
     Fbo* bloom2 = nullptr; // half size, mipmapped: vertical bloom
+    Fbo* glow = nullptr;   // quarter size: both glow widths and the glass smear, for "post"
     Fbo* encode = nullptr; // full size, float: the JPEG-style encode pass
 };
 

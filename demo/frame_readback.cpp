@@ -11,6 +11,7 @@ bool demoTargetsFinite(std::string& report) {
                    {"post", demo::postFbo},
                    {"bloom 1", demo::bloomFbo1},
                    {"bloom 2", demo::bloomFbo2},
+                   {"glow", demo::glowFbo},
                    {"encode", demo::encodeFbo}};
     report.clear();
     for (const auto& target : targets) {

@@ -40,9 +40,20 @@ static void drawBloomPass2(const DemoTargets& targets) {
     Canvaso::generateMipmaps(colourOf(targets.bloom2));
 }
 
-// Scene, bloom, depth, "glass" and "vinjetti" into the post framebuffer. The material is bound after
-// the parameters, so its values win over parameters of the same name; it does not become the
-// renderer's current material.
+// Both glow widths (mip levels 1 and 4 of the blurred buffer) and the "glass" smear over them, once
+// per frame into the quarter-size glow target: the combining pass then reads one glow texel per
+// pixel instead of three reads. Needs no parameters.
+static void drawGlowPass(const DemoTargets& targets) {
+    Canvaso::beginPass(*targets.glow);
+    Shader& glow = Canvaso::useProgram("glow_mix");
+    Canvaso::bindTexture(glow, "bloombuffer", 0, colourOf(targets.bloom2));
+    Canvaso::bindTexture(glow, "glassTex", 1, Canvaso::loadedTexture("glass", kUser));
+    Canvaso::drawFullscreenQuad();
+}
+
+// Scene, bloom, depth, "glass", "vinjetti" and the glow into the post framebuffer. The material is
+// bound after the parameters, so its values win over parameters of the same name; it does not become
+// the renderer's current material.
 static void drawCombinePass(const Frame& frame) {
     const DemoTargets& targets = frame.targets;
     Canvaso::beginPass(*targets.post);
@@ -53,6 +64,7 @@ static void drawCombinePass(const Frame& frame) {
     Canvaso::bindTexture(post, "depthbuffer", 2, *targets.scene->texture(1));
     Canvaso::bindTexture(post, "glassTex", 3, Canvaso::loadedTexture("glass", kUser));
     Canvaso::bindTexture(post, "vingette", 4, Canvaso::loadedTexture("vinjetti", kUser));
+    Canvaso::bindTexture(post, "glowbuffer", 5, colourOf(targets.glow));
     Canvaso::drawFullscreenQuad();
 }
 
@@ -86,6 +98,7 @@ static void drawFinalPass(const Frame& frame) {
 void postProcess(const Frame& frame) {
     drawBloomPass1(frame);
     drawBloomPass2(frame.targets);
+    drawGlowPass(frame.targets);
     drawCombinePass(frame);
     if (frame.params["p_jpeg"] != 0.0f) drawEncodePass(frame.targets);
     drawFinalPass(frame);

@@ -1,4 +1,4 @@
-// The post-processing chain: half-size two-pass bloom, the "post" combining pass, the optional
+// The post-processing chain: half-size two-pass bloom, the quarter-size glow, the "post" combining pass, the optional
 // JPEG-style encode ("p_jpeg" not 0) and the decode pass that writes the window. What each pass
 // computes is in its shader file; this module only feeds the passes in their order.
 #pragma once

@@ -109,6 +109,13 @@ void setDepthWrite(bool enabled);
 void setCulling(bool enabled);
 // Clips at the vertex stage's gl_ClipDistance[plane] when on, for a program that writes it.
 void setClipPlane(int plane, bool enabled);
+// Lets later draws write only the pixels that meet the device-coordinate rectangle (x0, y0)-(x1, y1)
+// of the current viewport (pixels touched at all, rounded outwards); an empty rectangle lets none
+// through. Pixels outside cost nothing to leave alone on a software renderer, unlike fragments that
+// are drawn and leave the target as it was.
+void limitDrawingTo(float x0, float y0, float x1, float y1);
+// Lifts the limit of limitDrawingTo.
+void drawEverywhere();
 
 // Puts program `name` in use and returns it; the frame's parameters are not applied.
 Shader& useProgram(const std::string& name);

@@ -8,6 +8,9 @@
 #include "assets/texture.h"
 #include "render/fbo.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace Canvaso {
 
 void setBaseState() {
@@ -83,6 +86,33 @@ void setClipPlane(int plane, bool enabled) {
         glEnable(clipDistance);
     else
         glDisable(clipDistance);
+}
+
+void limitDrawingTo(float x0, float y0, float x1, float y1) {
+    GLint viewport[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    const auto toPixelsX = [&](float x) {
+        return double(viewport[0]) + (double(x) + 1.0) * 0.5 * viewport[2];
+    };
+    const auto toPixelsY = [&](float y) {
+        return double(viewport[1]) + (double(y) + 1.0) * 0.5 * viewport[3];
+    };
+    const double left = std::floor(toPixelsX(x0)), right = std::ceil(toPixelsX(x1));
+    const double bottom = std::floor(toPixelsY(y0)), top = std::ceil(toPixelsY(y1));
+    // Clamped to the viewport, so far-off rectangles stay in range of GLint.
+    const auto clampX = [&](double x) {
+        return GLint(std::clamp(x, double(viewport[0]), double(viewport[0] + viewport[2])));
+    };
+    const auto clampY = [&](double y) {
+        return GLint(std::clamp(y, double(viewport[1]), double(viewport[1] + viewport[3])));
+    };
+    const GLint xa = clampX(left), xb = clampX(right), ya = clampY(bottom), yb = clampY(top);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(xa, ya, std::max(xb - xa, 0), std::max(yb - ya, 0));
+}
+
+void drawEverywhere() {
+    glDisable(GL_SCISSOR_TEST);
 }
 
 Shader& useProgram(const std::string& name) {

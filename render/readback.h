@@ -1,12 +1,14 @@
 // Reading pictures back from the GPU for offline output and checks: the default framebuffer as 8-bit
-// RGB, and a framebuffer's colour attachments scanned for channels that are not finite. Nothing here
-// draws; callers read after the frame is composed and before the swap.
+// RGB, and a framebuffer's colour attachments scanned for channels that are not finite; and, within a
+// frame, where a picture has anything at all, so stamping it can leave out its empty parts. Nothing
+// here draws.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
 class Fbo;
+class Texture;
 
 namespace Canvaso {
 
@@ -15,5 +17,17 @@ void readWindowPixels(int32_t width, int32_t height, std::vector<uint8_t>& rgb);
 
 // Texels of `fbo`'s colour attachments with a NaN or infinite channel.
 int64_t countNonFiniteTexels(Fbo& fbo);
+
+// A rectangle of texels: columns x0 to x1 - 1, rows y0 to y1 - 1, row 0 at the bottom.
+struct TexelRect {
+    int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool empty() const { return x1 <= x0 || y1 <= y0; }
+};
+
+// The smallest rectangle of level 0 of `texture` outside which every texel has alpha 0 (empty when
+// all have). Leaves the texture bindings as they were.
+TexelRect coveredTexels(const Texture& texture);
+// The size of level 0 of `texture`.
+void textureSize(const Texture& texture, int32_t& width, int32_t& height);
 
 } // namespace Canvaso

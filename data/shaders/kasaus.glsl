@@ -18,6 +18,10 @@ const float kLowest = -4.0;
 const float kHighest = 4.5;
 const float kSpriteHalfSize = 0.07; // world units
 const float kMaxHalfPixels = 10.0;  // near the eye they stop growing, which also bounds the fill cost
+// Only the middle of the sprite square is drawn: the ring outside holds nothing above 5 % opacity
+// (tools/images/bugs.py fades the halo out towards the square's edge), yet it is over a third of
+// the square, which 10000 sprites pay for in fill. The kept part keeps its size and texture mapping.
+const float kDrawnPart = 0.8;
 
 #ifdef VERTEX
 layout(location = 0) in vec4 position;
@@ -65,11 +69,11 @@ void main() {
     // The sprite flutters about its own centre.
     float turn = wobblePhase + 0.5 * sin(time * 9.0 + wobblePhase * 7.0);
     mat2 flutter = mat2(cos(turn), sin(turn), -sin(turn), cos(turn));
-    viewPos.xy += flutter * position.xy * halfSize;
+    viewPos.xy += flutter * position.xy * (halfSize * kDrawnPart);
     gl_Position = projectionMatrix * viewPos;
 
     vec3 tint = bugHash(k, 8u) < 0.85 ? vec3(1.0, 0.7, 0.35) : vec3(0.4, 0.9, 1.0);
-    vUv = texCoord;
+    vUv = 0.5 + (texCoord - 0.5) * kDrawnPart;
     vGlow = tint * (0.35 + 2.2 * flash);
 }
 #endif

@@ -1,5 +1,5 @@
-// The combining pass: scene + bloom (mip levels 1 and 4 of the blurred half-size buffer, a tight
-// and a wide glow) + the "glass" smear lighting up where the glow falls; then the vignette,
+// The combining pass: scene + glow (both glow widths and the "glass" smear, combined by "glow_mix"
+// at a quarter of the frame size and read here with one filtered read); then the vignette,
 // exposure, a filmic curve to display values, a grade towards the show's palette (blue-black
 // shadows, warm highlights) and a little film grain. Black stays black. "p_flash" and "p_fade"
 // (0 when no track drives them) flash to white and fade to black.
@@ -14,22 +14,13 @@
 
 #ifdef FRAGMENT
 uniform sampler2D colorbuffer;
-uniform sampler2D bloombuffer;
-uniform sampler2D glassTex;
+uniform sampler2D glowbuffer;
 
 uniform float p_time;
 uniform float p_flash;
 uniform float p_fade;
 
 const float kExposure = 1.15;
-// Glow from mip levels 1 and 4 of the blurred buffer: a quarter and a thirty-second of the frame
-// size. Together they give about the profile of levels 0, 2 and 4 at 0.36, 0.26 and 0.18, and the
-// glass smear lights up where a 0.6 : 0.4 mix of levels 2 and 4 falls, at strength 0.6.
-const float kTightBloom = 0.513;
-const float kWideBloom = 0.279;
-const float kTightGlass = 0.6 * 0.387;
-const float kWideGlass = 0.6 * 0.602;
-const float kGlassTilesPerHeight = 1.0;
 const float kVignetteStrength = 0.8;
 const float kSaturation = 1.1;
 const vec3 kShadowTint = vec3(0.88, 0.95, 1.18);
@@ -48,14 +39,7 @@ float vignette(vec2 at) {
 void main() {
     ivec2 pixel = ivec2(gl_FragCoord.xy);
     vec3 c = texelFetch(colorbuffer, pixel, 0).rgb;
-    vec3 tight = textureLod(bloombuffer, uv, 1.0).rgb;
-    vec3 wide = textureLod(bloombuffer, uv, 4.0).rgb;
-    // The glass tiles over the frame height; texels are about pixel-sized, so no filtering.
-    vec2 glassSize = vec2(textureSize(glassTex, 0));
-    vec2 glassAt = gl_FragCoord.xy * (kGlassTilesPerHeight / float(textureSize(colorbuffer, 0).y));
-    float glass = texelFetch(glassTex, ivec2(fract(glassAt) * glassSize), 0).r;
-
-    c += tight * (kTightBloom + glass * kTightGlass) + wide * (kWideBloom + glass * kWideGlass);
+    c += textureLod(glowbuffer, uv, 0.0).rgb;
     c = filmicToDisplay(c * (kExposure * vignette(uv)));
     float l = luminance(c);
     c = mix(vec3(l), c, kSaturation) * mix(kShadowTint, kHighlightTint, smoothstep(0.05, 0.7, l));

@@ -8,6 +8,9 @@
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
 #include <limits>
+#include <string>
+#include <utility>
+#include <vector>
 
 TEST(FrameReadback, PictureComesTopRowFirstAsRgb) {
     Window& window = testgl::window();
@@ -50,5 +53,49 @@ TEST(FrameReadback, NonFiniteTexelsOfAFloatTargetAreCounted) {
     glClearBufferfv(GL_COLOR, 0, inf);
     glDisable(GL_SCISSOR_TEST);
     EXPECT_EQ(Canvaso::countNonFiniteTexels(fbo), 3);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+TEST(FrameReadback, CoveredTexelsBoundEveryTexelWithAlpha) {
+    testgl::window();
+    struct Case {
+        const char* name;
+        std::vector<std::vector<int>> marks; // x, y, w, h of texels with alpha
+        Canvaso::TexelRect expected;
+    };
+    const Case cases[] = {
+        {"nothing", {}, {0, 0, 0, 0}},
+        {"one texel in a corner", {{7, 3, 1, 1}}, {7, 3, 8, 4}},
+        {"two apart", {{1, 2, 2, 1}, {5, 0, 1, 1}}, {1, 0, 6, 3}},
+        {"all", {{0, 0, 8, 4}}, {0, 0, 8, 4}},
+    };
+    // The smallest alpha each format keeps above 0.
+    const std::pair<GLenum, float> formats[] = {{GL_RGB10_A2, 0.34f}, {GL_RGBA8, 1.0f / 255.0f}};
+    GLuint elsewhere = 0; // what the caller had bound, which the read must leave bound
+    glGenTextures(1, &elsewhere);
+    for (const auto& [format, faintest] : formats) {
+        Fbo fbo(8, 4, {{format, GL_RGBA, GL_UNSIGNED_BYTE, 8, 4, false}});
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (format == GL_RGBA8 ? ", 8-bit" : ", 2-bit alpha"));
+            const float clear[4] = {1.0f, 1.0f, 1.0f, 0.0f}; // bright but transparent: not covered
+            glClearBufferfv(GL_COLOR, 0, clear);
+            glEnable(GL_SCISSOR_TEST);
+            for (const std::vector<int>& m : c.marks) {
+                glScissor(m[0], m[1], m[2], m[3]);
+                const float faint[4] = {0.0f, 0.0f, 0.0f, faintest};
+                glClearBufferfv(GL_COLOR, 0, faint);
+            }
+            glDisable(GL_SCISSOR_TEST);
+            glBindTexture(GL_TEXTURE_2D, elsewhere);
+            const Canvaso::TexelRect rect = Canvaso::coveredTexels(*fbo.texture(0));
+            GLint bound = 0;
+            glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+            EXPECT_EQ(GLuint(bound), elsewhere);
+            EXPECT_EQ(std::vector<int>({rect.x0, rect.y0, rect.x1, rect.y1}),
+                      std::vector<int>({c.expected.x0, c.expected.y0, c.expected.x1, c.expected.y1}));
+            EXPECT_EQ(rect.empty(), c.marks.empty());
+        }
+    }
+    glDeleteTextures(1, &elsewhere);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }

@@ -47,9 +47,10 @@ void expectAttachments(const char* label, Fbo* fbo, int width, int height,
 TEST(DemoFramebuffers, HaveTheirFormatsAndBloomAtTheTruncatedHalfSize) {
     testgl::window();
     struct Case {
-        int width, height, halfWidth, halfHeight;
+        int width, height, halfWidth, halfHeight, glowWidth, glowHeight;
     };
-    for (const Case& c : {Case{1281, 720, 640, 360}, Case{1280, 720, 640, 360}, Case{641, 361, 320, 180}}) {
+    for (const Case& c : {Case{1281, 720, 640, 360, 320, 180}, Case{1280, 720, 640, 360, 320, 180},
+                          Case{641, 361, 320, 180, 160, 90}, Case{3, 2, 1, 1, 1, 1}}) {
         SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
         makeDemoFramebuffers(c.width, c.height);
         const int w = c.width, h = c.height, hw = c.halfWidth, hh = c.halfHeight;
@@ -60,6 +61,9 @@ TEST(DemoFramebuffers, HaveTheirFormatsAndBloomAtTheTruncatedHalfSize) {
         expectAttachments("bloom 1", demo::bloomFbo1, hw, hh, {{hw, hh, GL_R11F_G11F_B10F, GL_LINEAR}});
         expectAttachments("bloom 2", demo::bloomFbo2, hw, hh,
                           {{hw, hh, GL_R11F_G11F_B10F, GL_LINEAR_MIPMAP_LINEAR}});
+        // The glow target has the size of the blurred buffer's mip level 1, which it copies texel for pixel.
+        expectAttachments("glow", demo::glowFbo, c.glowWidth, c.glowHeight,
+                          {{c.glowWidth, c.glowHeight, GL_R11F_G11F_B10F, GL_LINEAR}});
         expectAttachments("encode", demo::encodeFbo, w, h, {{w, h, GL_RGBA32F, GL_LINEAR}});
     }
     destroyDemoFramebuffers();

@@ -1,6 +1,6 @@
 // Post-processing: the encode pass runs exactly while "p_jpeg" is not 0, the decode pass always gets
-// the encode buffer, a bright scene glows through the half-size bloom into the window, and the chain
-// leaves the state the next frame starts from.
+// the encode buffer, a bright scene glows through the half-size bloom and the quarter-size glow into
+// the window, and the chain leaves the state the next frame starts from.
 #include "demo/compose.h"
 #include "demo/post_process.h"
 
@@ -75,6 +75,9 @@ TEST_F(PostProcessTest, BrightSceneGlowsThroughTheBloomIntoTheWindow) {
     EXPECT_GT(readFloatPixel(*demo::bloomFbo2, 320, 180)[0], 0.5f);
     EXPECT_GT(readFloatPixel(*demo::bloomFbo2, 298, 180)[0], 0.0f);
     EXPECT_EQ(readFloatPixel(*demo::bloomFbo2, 10, 10)[0], 0.0f);
+    // The quarter-size glow the combining pass adds: bright over the square, none far from it.
+    EXPECT_GT(readFloatPixel(*demo::glowFbo, 160, 90)[0], 0.5f);
+    EXPECT_EQ(readFloatPixel(*demo::glowFbo, 5, 5)[0], 0.0f);
 
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
     glReadBuffer(GL_BACK);

@@ -1,7 +1,7 @@
 // The scene contract written at the top of demo/scenes.h, checked for each of the nine scenes as the
 // scene table calls them: what a scene must leave (the scene framebuffer bound for drawing with its
 // full viewport, depth testing and back-face culling as composition set them, a non-empty stack, no
-// GL error) and what it must not touch (the bloom and encode framebuffers).
+// GL error) and what it must not touch (the bloom, glow and encode framebuffers).
 #include "demo/demo_state.h"
 #include "demo/show_names.h"
 #include "render/fbo.h"
@@ -18,7 +18,7 @@ constexpr float kMarker = 0.25f;
 
 // Every target a scene may not write, filled with a marker the test looks for afterwards.
 std::vector<Fbo*> forbiddenTargets() {
-    return {demo::bloomFbo1, demo::bloomFbo2, demo::encodeFbo};
+    return {demo::bloomFbo1, demo::bloomFbo2, demo::glowFbo, demo::encodeFbo};
 }
 
 float firstRed(Fbo& fbo) {

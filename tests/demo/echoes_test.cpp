@@ -1,0 +1,98 @@
+// The echo stamp draws each copy only where the picture has something: the target must end up as if
+// every copy had been drawn whole, over a picture with a few small marks (one at an edge, one
+// half transparent) and over an empty one.
+#include "demo/echoes.h"
+#include "render/canvaso.h"
+#include "render/fbo.h"
+
+#include "demo_test_support.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+using demotest::DemoFrameTest;
+
+class EchoesTest : public DemoFrameTest {
+protected:
+    void SetUp() override {
+        DemoFrameTest::SetUp();
+        params["tree_scale"] = 0.86f;
+        params["ovr_x"] = 0.031f;
+        params["ovr_y"] = -0.017f;
+    }
+
+    // The post framebuffer as the picture: transparent, with the given marks (x, y, w, h, alpha).
+    void paintPicture(const std::vector<std::vector<int>>& marks) {
+        demo::postFbo->bind(GL_FRAMEBUFFER);
+        const float clear[4] = {0.0f, 0.0f, 1.0f, 0.0f};
+        glClearBufferfv(GL_COLOR, 0, clear);
+        glEnable(GL_SCISSOR_TEST);
+        for (const std::vector<int>& m : marks) {
+            glScissor(m[0], m[1], m[2], m[3]);
+            const float colour[4] = {0.9f, 0.5f, 0.2f, float(m[4]) / 3.0f};
+            glClearBufferfv(GL_COLOR, 0, colour);
+        }
+        glDisable(GL_SCISSOR_TEST);
+    }
+
+    // Clears the scene framebuffer, lays the echoes over it (limited when `limited`, every copy
+    // whole otherwise) and reads it back.
+    std::vector<float> stamp(bool limited) {
+        Canvaso::beginPass(*demo::sceneFbo);
+        Canvaso::clear(glm::vec4(0.1f, 0.2f, 0.3f, 1.0f));
+        Canvaso::beginPass(*demo::sceneFbo, *demo::postFbo);
+        const Texture& picture = *demo::postFbo->texture(0);
+        Canvaso::applyProgram("overlay", params);
+        if (limited) {
+            stampEchoes(params, picture, "overlay");
+        } else {
+            for (int i = 20; i >= 0; --i) {
+                Canvaso::OverlayPlacement copy;
+                copy.x = float(i) * params["ovr_x"];
+                copy.y = float(i) * params["ovr_y"];
+                copy.scaleX = copy.scaleY = std::pow(params["tree_scale"], float(i));
+                Canvaso::drawOverlay(picture, copy, "overlay");
+            }
+        }
+        EXPECT_FALSE(glIsEnabled(GL_SCISSOR_TEST)) << "the stamp leaves drawing unlimited";
+        std::vector<float> pixels(size_t(demo::sceneFbo->width) * size_t(demo::sceneFbo->height) * 4);
+        demo::sceneFbo->bind(GL_READ_FRAMEBUFFER);
+        glReadBuffer(GL_COLOR_ATTACHMENT0);
+        glReadPixels(0, 0, demo::sceneFbo->width, demo::sceneFbo->height, GL_RGBA, GL_FLOAT, pixels.data());
+        return pixels;
+    }
+};
+
+TEST_F(EchoesTest, CopiesLimitedToThePictureContentLeaveTheSamePixels) {
+    struct Case {
+        const char* name;
+        std::vector<std::vector<int>> marks;
+    };
+    const Case cases[] = {
+        {"marks", {{700, 300, 9, 5, 3}, {1279, 100, 1, 40, 3}, {300, 650, 30, 3, 1}}},
+        {"empty", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        paintPicture(c.marks);
+        const std::vector<float> limited = stamp(true);
+        const std::vector<float> whole = stamp(false);
+        ASSERT_EQ(limited.size(), whole.size());
+        // Exact but for rounding: with part of a copy left out, the renderer starts interpolating from
+        // another corner, which can move a colour by one step of the target's 6-bit mantissas.
+        size_t differing = 0, echoed = 0;
+        for (size_t i = 0; i < whole.size(); i += 4) {
+            for (size_t k = i; k < i + 3; ++k)
+                differing +=
+                    std::fabs(limited[k] - whole[k]) > std::max(limited[k], whole[k]) / 64.0f + 1e-6f;
+            echoed += whole[i] > 0.15f;
+        }
+        EXPECT_EQ(differing, 0u);
+        EXPECT_EQ(echoed > 0, !c.marks.empty());
+    }
+}
+
+} // namespace
