@@ -10,6 +10,7 @@
 #include "platform/fsys.h"
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -90,7 +91,9 @@ private:
     GLint previous = 4;
 };
 
-TextureBase::TextureBase() {
+static std::atomic<uint64_t> texturesMade{0};
+
+TextureBase::TextureBase() : serial(++texturesMade) {
     glGenTextures(1, &id);
 }
 

@@ -3,6 +3,7 @@
 // Textures never change after construction: no re-upload, no resize.
 #pragma once
 
+#include <cstdint>
 #include <epoxy/gl.h>
 #include <string>
 
@@ -20,6 +21,9 @@ public:
 
     GLuint id = 0;
     std::string name; // base name of the source file; empty for an empty texture
+    // Tells this texture from every other one made in this run, even where GL hands out a deleted
+    // texture's id again and the allocator its address: what is worked out once per texture keys on it.
+    const uint64_t serial;
 };
 
 class Texture : public TextureBase {

@@ -1,10 +1,13 @@
 // The overlay card of the frame, chosen, placed and blended from five parameters and drawn with the
-// renderer's overlay operation and program "overlay". Keeps nothing between frames.
+// renderer's overlay operation and program "overlay". Keeps nothing between frames. A card is drawn
+// only over the part of it that has anything in it: most of a card is transparent, and every drawn
+// pixel costs the same on a software renderer.
 #include "demo/overlays.h"
 
 #include "assets/shader.h"
 #include "demo/show_names.h"
 #include "render/canvaso.h"
+#include "render/readback.h"
 
 #include <cstdint>
 #include <iterator>
@@ -25,5 +28,10 @@ void drawOverlays(const Frame& frame) {
     placement.alpha = params["ovr_alpha"];
     placement.y = params["ovr_y"];
     placement.x = params["ovr_x"];
+    // While "ovr_y_cut_size" cuts the card, torn rows slide sideways and the band's edges glow across
+    // the whole width, transparent texels included: then the card is drawn whole.
+    const bool whole = params["ovr_y_cut_size"] != 0.0f;
+    if (!whole) Canvaso::limitDrawingToOverlay(card, Canvaso::coveredImageTexels(card), placement);
     Canvaso::drawOverlay(card, placement, kOverlayProgram);
+    Canvaso::drawEverywhere();
 }

@@ -24,6 +24,8 @@ class SharedUniforms;
 
 namespace Canvaso {
 
+struct TexelRect; // render/readback.h
+
 // Module state, readable (and the top matrix writable) by scenes. Every draw sends the transform block
 // from the top of the stack, so the top needs no change flag; the material is bound only at the first
 // draw after `useMaterial` (`materialDirty`), the camera uniforms after a camera change (`cameraDirty`).
@@ -114,6 +116,11 @@ void setClipPlane(int plane, bool enabled);
 // through. Pixels outside cost nothing to leave alone on a software renderer, unlike fragments that
 // are drawn and leave the target as it was.
 void limitDrawingTo(float x0, float y0, float x1, float y1);
+// limitDrawingTo the pixels an overlay of `texture` placed by `placement` (in the current viewport)
+// can reach from the texels `covered`, with the margin filtering and mipmaps reach; none for an empty
+// rectangle. Where the rest of the texture has alpha 0 the overlay's pixels are the same.
+void limitDrawingToOverlay(const Texture& texture, const TexelRect& covered,
+                           const OverlayPlacement& placement);
 // Lifts the limit of limitDrawingTo.
 void drawEverywhere();
 

@@ -7,6 +7,7 @@
 #include "assets/shader.h"
 #include "assets/texture.h"
 #include "render/fbo.h"
+#include "render/readback.h"
 
 #include <algorithm>
 #include <cmath>
@@ -109,6 +110,41 @@ void limitDrawingTo(float x0, float y0, float x1, float y1) {
     const GLint xa = clampX(left), xb = clampX(right), ya = clampY(bottom), yb = clampY(top);
     glEnable(GL_SCISSOR_TEST);
     glScissor(xa, ya, std::max(xb - xa, 0), std::max(yb - ya, 0));
+}
+
+void limitDrawingToOverlay(const Texture& texture, const TexelRect& covered,
+                           const OverlayPlacement& placement) {
+    if (covered.empty()) {
+        limitDrawingTo(0.0f, 0.0f, 0.0f, 0.0f);
+        return;
+    }
+    int32_t width = 0, height = 0;
+    textureSize(texture, width, height);
+    // A texel's filter reaches the next texel; minified, a mipmap level n texel stands for 2^n texels
+    // of level 0 and reaches 2^n further, so the margin follows the coarsest level the draw reads.
+    GLint viewport[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    const float texelsPerPixel =
+        std::max(float(width) / (std::fabs(placement.scaleX) * float(viewport[2])),
+                 float(height) / (std::fabs(placement.scaleY) * float(viewport[3])));
+    if (!(texelsPerPixel < 4096.0f)) { // a quad squeezed to nothing (or worse): nothing to gain
+        drawEverywhere();
+        return;
+    }
+    const int32_t margin = 2 << std::max(int(std::ceil(std::log2(texelsPerPixel))), 0);
+    // The covered texels in the quad's own coordinates, -1..1 across the texture. A margin past an
+    // edge also reaches the opposite edge when the texture repeats: then the whole width (height) stays.
+    const auto span = [margin](int32_t first, int32_t end, int32_t size, float& low, float& high) {
+        const bool pastEdge = first - margin <= 0 || end + margin >= size;
+        low = pastEdge ? -1.0f : 2.0f * float(first - margin) / float(size) - 1.0f;
+        high = pastEdge ? 1.0f : 2.0f * float(end + margin) / float(size) - 1.0f;
+    };
+    float left = 0.0f, right = 0.0f, bottom = 0.0f, top = 0.0f;
+    span(covered.x0, covered.x1, width, left, right);
+    span(covered.y0, covered.y1, height, bottom, top);
+    const float x0 = placement.x + placement.scaleX * left, x1 = placement.x + placement.scaleX * right;
+    const float y0 = placement.y + placement.scaleY * bottom, y1 = placement.y + placement.scaleY * top;
+    limitDrawingTo(std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1));
 }
 
 void drawEverywhere() {

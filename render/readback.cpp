@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 #include <epoxy/gl.h>
 
 namespace Canvaso {
@@ -86,6 +87,13 @@ static std::vector<uint8_t> alphaAboveZero(int32_t width, int32_t height) {
         for (size_t t = 0; t < count; ++t) covered[t] = texels[t * 4 + 3] > 0.0f;
     }
     return covered;
+}
+
+const TexelRect& coveredImageTexels(const Texture& image) {
+    static std::unordered_map<uint64_t, TexelRect> known;
+    auto found = known.find(image.serial);
+    if (found == known.end()) found = known.emplace(image.serial, coveredTexels(image)).first;
+    return found->second;
 }
 
 TexelRect coveredTexels(const Texture& texture) {

@@ -27,6 +27,9 @@ struct TexelRect {
 // The smallest rectangle of level 0 of `texture` outside which every texel has alpha 0 (empty when
 // all have). Leaves the texture bindings as they were.
 TexelRect coveredTexels(const Texture& texture);
+// coveredTexels of a texture decoded from a file, read back the first time it is asked for: such a
+// texture never changes. Not for framebuffer attachments, which do.
+const TexelRect& coveredImageTexels(const Texture& image);
 // The size of level 0 of `texture`.
 void textureSize(const Texture& texture, int32_t& width, int32_t& height);
 

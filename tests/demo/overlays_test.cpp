@@ -7,6 +7,7 @@
 
 #include "demo_test_support.h"
 
+#include <algorithm>
 #include <cmath>
 #include <iterator>
 #include <limits>
@@ -68,6 +69,58 @@ protected:
 
     std::unique_ptr<Fbo> target;
 };
+
+// A card that is transparent but for a small mark and one half-transparent texel near its edge, read
+// with filtering, magnified and (mipmapped) minified: drawn only over its covered part, it must leave
+// the pixels a whole card leaves, cut (torn rows slide, edges glow) or not.
+TEST_F(OverlaysTest, CardDrawnOverItsCoveredPartLeavesThePixelsOfTheWholeCard) {
+    params["overlay"] = 2.0f;
+    params["ovr_x"] = 0.13f;
+    params["ovr_y"] = -0.07f;
+    for (int size : {16, 64, 256}) {
+        std::vector<uint8_t> texels(size_t(size * size) * 4, 0);
+        const auto paint = [&](int x, int y, uint8_t alpha) {
+            uint8_t* texel = &texels[size_t(y * size + x) * 4];
+            texel[0] = 250, texel[1] = 120, texel[2] = 30, texel[3] = alpha;
+        };
+        const int mark = size * 11 / 16, markSize = std::max(size / 32, 1);
+        for (int y = 3 * size / 16; y < 3 * size / 16 + markSize; ++y)
+            for (int x = mark; x < mark + markSize; ++x) paint(x, y, 255);
+        paint(size - 1, size / 2, 128);
+        auto card = std::make_unique<Texture>(GL_RGBA8, size, size, GL_RGBA, GL_UNSIGNED_BYTE);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, size, size, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+        glGenerateMipmap(GL_TEXTURE_2D);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        const Texture& marked = *card;
+        assets::textures.assetsByName[demo::kOverlayCards[2]] = std::move(card);
+
+        for (float cut : {0.0f, 0.5f}) {
+            SCOPED_TRACE("card " + std::to_string(size) + ", ovr_y_cut_size " + std::to_string(cut));
+            params["ovr_y_cut_size"] = cut;
+            const std::vector<uint8_t> limited = drawOnto(40);
+            EXPECT_FALSE(glIsEnabled(GL_SCISSOR_TEST)) << "the overlay leaves drawing unlimited";
+
+            target->bind(GL_FRAMEBUFFER);
+            glClear(GL_COLOR_BUFFER_BIT);
+            Canvaso::applyProgram("overlay", params);
+            Canvaso::OverlayPlacement placement;
+            placement.x = params["ovr_x"];
+            placement.y = params["ovr_y"];
+            Canvaso::drawOverlay(marked, placement, "overlay");
+            const std::vector<uint8_t> whole = testgl::readPixels(0, 0, kTargetSize, kTargetSize);
+
+            size_t differing = 0, lit = 0;
+            for (size_t i = 0; i < whole.size(); i += 4)
+                for (size_t k = i; k < i + 3; ++k) {
+                    differing += std::abs(int(limited[k]) - int(whole[k])) > 1;
+                    lit += whole[k] > 41;
+                }
+            EXPECT_EQ(differing, 0u);
+            EXPECT_GT(lit, 0u);
+        }
+    }
+}
 
 TEST_F(OverlaysTest, OverlayValueChoosesTheCardOrNone) {
     struct Case {
