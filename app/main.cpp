@@ -11,6 +11,7 @@
 #include "platform/clock.h"
 #include "platform/fsys.h"
 #include "platform/song.h"
+#include "platform/song_prefetch.h"
 #include "platform/window.h"
 #include "render/canvaso.h"
 #include "sync/demo_player.h"
@@ -40,6 +41,8 @@ static int runDemo() {
     clockStart = platform::readPerformanceCounter();
     initAudio();
 
+    // The song decodes on a worker thread while the launcher waits for its answer.
+    platform::prefetchSongDecode(fsys::buildDataPath(kSongFile));
     LaunchSettings launch = runLauncher(kLauncherName);
     WindowSettings windowSettings{launch.width, launch.height, launch.fullscreen, launch.vsync, launch.title};
     if (!launch.run) {
@@ -47,7 +50,7 @@ static int runDemo() {
         return 0;
     }
 
-    // The images decode on the other cores while the window opens and the song decodes.
+    // The images decode on worker threads while the window opens and the song's stream is made.
     assets::prefetchTextureFolder();
     Window* window = new Window(windowSettings);
     glClearColor(0, 0, 0, 1);

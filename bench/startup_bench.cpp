@@ -3,8 +3,11 @@
 // player, renderer and tool, textures, shaders, materials, meshes, demo set-up, first frame (composed
 // and presented). The launcher itself is skipped. Prints figures only.
 //
-//   bench_startup [--serial] [--size WxH]
-//     --serial    decodes the textures on the GL thread, one after another (no decoding ahead)
+//   bench_startup [--serial] [--size WxH] [--launcher-ms N]
+//     --serial        decodes the song and the textures on the GL thread, one after another (no
+//                     decoding ahead)
+//     --launcher-ms N how long the launcher is taken to be shown (default 0: accepted at once); the
+//                     program decodes the song ahead while it is, and this time is not counted
 //
 // Runs from the repository root's data/ wherever it is started. Needs a display (xvfb-run) or
 // SDL_VIDEODRIVER=offscreen; SDL_AUDIODRIVER=dummy where there is no sound device.
@@ -16,6 +19,7 @@
 #include "demo/frame.h"
 #include "platform/fsys.h"
 #include "platform/song.h"
+#include "platform/song_prefetch.h"
 #include "platform/window.h"
 #include "render/canvaso.h"
 #include "sync/demo_player.h"
@@ -29,6 +33,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -46,7 +51,7 @@ public:
         stages.emplace_back(stage, std::chrono::duration<double, std::milli>(now - mark).count());
         mark = now;
     }
-    void print(bool ahead) const {
+    void print(bool ahead, int launcherMs) const {
         double total = 0;
         for (const auto& [stage, ms] : stages) {
             printf("    %-34s %8.1f ms\n", stage.c_str(), ms);
@@ -56,7 +61,7 @@ public:
                ahead ? "ahead on worker threads" : "one after another");
         printf("summary startup_ms=%.1f", total);
         for (const auto& [stage, ms] : stages) printf(" %s_ms=%.1f", stage.c_str(), ms);
-        printf(" decode_ahead=%d\n", ahead ? 1 : 0);
+        printf(" decode_ahead=%d launcher_ms=%d\n", ahead ? 1 : 0, launcherMs);
     }
 
 private:
@@ -66,15 +71,17 @@ private:
 
 int main(int argc, char** argv) {
     bool ahead = true;
-    int width = 1280, height = 720;
+    int width = 1280, height = 720, launcherMs = 0;
     for (int i = 1; i < argc; ++i) {
         if (!strcmp(argv[i], "--serial")) {
             ahead = false;
+        } else if (!strcmp(argv[i], "--launcher-ms") && i + 1 < argc) {
+            launcherMs = atoi(argv[++i]);
         } else if (!strcmp(argv[i], "--size") && i + 1 < argc &&
                    sscanf(argv[i + 1], "%dx%d", &width, &height) == 2) {
             ++i;
         } else {
-            fprintf(stderr, "usage: bench_startup [--serial] [--size WxH]\n");
+            fprintf(stderr, "usage: bench_startup [--serial] [--size WxH] [--launcher-ms N]\n");
             return 2;
         }
     }
@@ -85,6 +92,9 @@ int main(int argc, char** argv) {
     installLogger(new LogSink());
     fsys::dataRoot = "data/";
     initAudio();
+
+    if (ahead) platform::prefetchSongDecode(fsys::buildDataPath(kSongFile));
+    std::this_thread::sleep_for(std::chrono::milliseconds(launcherMs)); // the launcher is shown
 
     StageClock clock; // the launcher has just been accepted
     if (ahead) assets::prefetchTextureFolder();
@@ -119,7 +129,7 @@ int main(int argc, char** argv) {
     clock.lap("first_frame");
 
     fflush(stderr);
-    clock.print(ahead);
+    clock.print(ahead, launcherMs);
     delete tool;
     delete player;
     delete song;

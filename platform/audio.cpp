@@ -6,6 +6,7 @@
 
 #include "platform/audio_decode.h"
 #include "platform/fatal_exit.h"
+#include "platform/song_prefetch.h"
 
 #include <SDL2/SDL.h>
 #include <algorithm>
@@ -153,7 +154,10 @@ StreamHandle makeStream(const void* bytes, size_t size) {
     if (!device) return fail(kAudioErrorInit), 0;
     auto stream = std::make_unique<AudioStream>();
     std::string reason;
-    if (!bytes || !decodeMp3(bytes, size, stream->pcm, reason)) return fail(kAudioErrorFormat), 0;
+    // Samples decoded ahead from these very bytes serve as they are; anything else decodes here.
+    if (!bytes ||
+        (!takePrefetchedSong(bytes, size, stream->pcm) && !decodeMp3(bytes, size, stream->pcm, reason)))
+        return fail(kAudioErrorFormat), 0;
     stream->lengthBytes = uint64_t(stream->pcm.size()) * kAudioBytesPerSample;
     stream->handle = nextHandle++;
     if (nextHandle == 0) nextHandle = 1;

@@ -2,6 +2,7 @@
 // latency, undecodable input, and the samples that actually reach the output.
 #include "platform/audio.h"
 #include "platform/audio_decode.h"
+#include "platform/song_prefetch.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -178,6 +179,36 @@ private:
 };
 
 // The disk driver writes what the device consumed: silence until play, then the decoded song.
+// The samples decoded ahead serve a stream only when they came from the very bytes the stream is
+// made from, and only once; otherwise the caller decodes for itself.
+TEST(SongPrefetch, SamplesDecodedAheadServeOnlyTheSameBytesOnce) {
+    const std::vector<uint8_t> song = readBytes(kSongFixtures + "short.mp3");
+    const std::vector<uint8_t> garbage = readBytes(kSongFixtures + "garbage.mp3");
+    std::vector<int16_t> expected;
+    std::string error;
+    ASSERT_TRUE(platform::decodeMp3(song.data(), song.size(), expected, error)) << error;
+    struct Case {
+        std::string decodedAhead;
+        const std::vector<uint8_t>& madeFrom;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"short.mp3", song, true},
+        {"short.mp3", garbage, false},   // another file's bytes
+        {"garbage.mp3", garbage, false}, // nothing decodable
+        {"missing.mp3", song, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.decodedAhead);
+        platform::prefetchSongDecode(kSongFixtures + c.decodedAhead);
+        std::vector<int16_t> pcm = {7};
+        EXPECT_EQ(platform::takePrefetchedSong(c.madeFrom.data(), c.madeFrom.size(), pcm), c.taken);
+        EXPECT_EQ(pcm, c.taken ? expected : std::vector<int16_t>{7});
+        EXPECT_FALSE(platform::takePrefetchedSong(c.madeFrom.data(), c.madeFrom.size(), pcm))
+            << "handed over once";
+    }
+}
+
 TEST(AudioOutput, DiskDriverReceivesTheDecodedSongInOrder) {
     fs::path out = fs::temp_directory_path() / ("mok_disk_" + std::to_string(getpid()) + ".raw");
     ScopedEnv driver("SDL_AUDIODRIVER", "disk");
