@@ -11,7 +11,7 @@ option(MOKVART_TSAN "Build with ThreadSanitizer" OFF)
 
 if(MOKVART_TSAN)
   if(MOKVART_SANITIZE OR MOKVART_FUZZ)
-    message(FATAL_ERROR "ThreadSanitizer cannot be combined with AddressSanitizer: use a build folder of its own")
+    message(FATAL_ERROR "ThreadSanitizer cannot share a build with AddressSanitizer or the fuzz targets: use a build folder of its own")
   endif()
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
   add_link_options(-fsanitize=thread)
