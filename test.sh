@@ -3,11 +3,14 @@
 # X server with the software OpenGL driver and no sound device.
 #   ./test.sh --fuzz SECONDS   builds the fuzz targets (clang, build-fuzz/) and runs each for SECONDS
 #   ./test.sh --sanitize       the whole suite and a minute of the show under ASan/LSan/UBSan (build-asan/)
+#   ./test.sh --tsan           the capture's threads under ThreadSanitizer: writer and child-process
+#                              tests, then 80 s of the show captured to MP4 twice (build-tsan/)
 set -euo pipefail
 cd "$(dirname "$0")"
 case "${1:-}" in
 --fuzz) shift; exec bash scripts/fuzz.sh "$@" ;;
 --sanitize) shift; exec bash scripts/sanitize.sh "$@" ;;
+--tsan) shift; exec bash scripts/tsan.sh "$@" ;;
 esac
 bash scripts/install-deps.sh
 # The benchmarks are built (not run) so a change that breaks one is seen here.

@@ -1,12 +1,16 @@
 // Helper programs run to their end: output and status collected, a program that cannot start reported,
-// and one that outlives its time limit killed together with the children it started.
+// and one that outlives its time limit killed together with the children it started. Children fed
+// through their input pipe, as the capture feeds its encoder.
 #include "platform/subprocess.h"
 
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <string>
 #include <thread>
+#include <vector>
 
 // Whether the process `pid` has ended (gone, or a zombie waiting for its parent to reap it).
 static bool hasEnded(const std::string& pid) {
@@ -46,4 +50,35 @@ TEST(RunProgram, KillsAProgramThatOutlivesItsTimeLimitWithItsChildren) {
     for (int tries = 0; tries < 100 && !hasEnded(pid); ++tries)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_TRUE(hasEnded(pid)) << "the program's own child " << pid << " outlived it";
+}
+
+// A child fed through its input pipe that stops reading early (an encoder that failed): the writes
+// fail instead of killing us with SIGPIPE, and its exit status still comes back.
+TEST(ChildInput, AChildThatStopsReadingFailsTheWritesAndKeepsItsStatus) {
+    platform::ChildProcess child;
+    std::string error;
+    ASSERT_TRUE(child.start({"sh", "-c", "head -c 1000 >/dev/null; exit 4"}, true, error)) << error;
+    const std::vector<char> frame(1 << 20, 'x');
+    bool failed = false;
+    for (int i = 0; i < 64 && !failed; ++i) failed = !child.write(frame.data(), frame.size());
+    EXPECT_TRUE(failed) << "64 MB went into a child that reads 1000 bytes";
+    EXPECT_FALSE(child.finish());
+}
+
+TEST(ChildInput, EveryByteReachesAChildThatReadsSlowly) {
+    const std::string copy = testing::TempDir() + "mok_child_input_copy";
+    platform::ChildProcess child;
+    std::string error;
+    // dd reads the pipe in small blocks, so most writes are taken in several parts.
+    ASSERT_TRUE(child.start({"dd", "bs=517", "status=none", "of=" + copy}, true, error)) << error;
+    std::vector<char> bytes(3 << 20);
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = char(i * 7 + i / 4093);
+    for (size_t at = 0; at < bytes.size(); at += 1 << 20)
+        ASSERT_TRUE(child.write(bytes.data() + at, 1 << 20));
+    ASSERT_TRUE(child.finish());
+    std::ifstream written(copy, std::ios::binary);
+    const std::vector<char> got((std::istreambuf_iterator<char>(written)), std::istreambuf_iterator<char>());
+    std::remove(copy.c_str());
+    EXPECT_TRUE(got == bytes) << "the child got " << got.size() << " of " << bytes.size()
+                              << " bytes, or others";
 }
