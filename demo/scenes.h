@@ -3,7 +3,7 @@
 // THE SCENE CONTRACT (tests/scenes_b/scene_contract_test.cpp checks it for every scene)
 //
 // A scene receives:
-//   - `frame`: the parameter map, the scene floats ("t" and 1.0), the frame's time, the five targets
+//   - `frame`: the parameter map, the scene floats ("t" and 1.0), the frame's time, the six targets
 //     and the picture size (use it for the camera's aspect: useWindowPerspective in scene_camera.h);
 //   - the scene framebuffer (`frame.targets.scene`) bound for reading and drawing with its full
 //     viewport, cleared to opaque black with depth 1;
