@@ -21,6 +21,10 @@ void drawOverlays(const Frame& frame) {
     if (index < 0) return;
     if (index >= int32_t(demo::kOverlayCardCount)) return;
 
+    // While "p_ovr_y_cut_size" cuts the card, torn rows slide sideways and the band's edges glow across
+    // the whole width, transparent texels included: then the card is drawn whole. Read before the
+    // program takes the parameters, so the program sees the value decided on.
+    const bool whole = params["p_ovr_y_cut_size"] != 0.0f;
     Canvaso::applyProgram(kOverlayProgram, params);
     Canvaso::OverlayPlacement placement;
     placement.additive = params["ovr_additive"] == 1.0f;
@@ -28,9 +32,6 @@ void drawOverlays(const Frame& frame) {
     placement.alpha = params["ovr_alpha"];
     placement.y = params["ovr_y"];
     placement.x = params["ovr_x"];
-    // While "ovr_y_cut_size" cuts the card, torn rows slide sideways and the band's edges glow across
-    // the whole width, transparent texels included: then the card is drawn whole.
-    const bool whole = params["ovr_y_cut_size"] != 0.0f;
     if (!whole) Canvaso::limitDrawingToOverlay(card, Canvaso::coveredImageTexels(card), placement);
     Canvaso::drawOverlay(card, placement, kOverlayProgram);
     Canvaso::drawEverywhere();

@@ -76,7 +76,7 @@ protected:
 TEST_F(OverlaysTest, CardDrawnOverItsCoveredPartLeavesThePixelsOfTheWholeCard) {
     params["overlay"] = 2.0f;
     params["ovr_x"] = 0.13f;
-    params["ovr_y"] = -0.07f;
+    params["ovr_y"] = -0.03125f; // the cut band's edges (and their glow) then fall on pixel centres
     for (int size : {16, 64, 256}) {
         std::vector<uint8_t> texels(size_t(size * size) * 4, 0);
         const auto paint = [&](int x, int y, uint8_t alpha) {
@@ -84,7 +84,7 @@ TEST_F(OverlaysTest, CardDrawnOverItsCoveredPartLeavesThePixelsOfTheWholeCard) {
             texel[0] = 250, texel[1] = 120, texel[2] = 30, texel[3] = alpha;
         };
         const int mark = size * 11 / 16, markSize = std::max(size / 32, 1);
-        for (int y = 3 * size / 16; y < 3 * size / 16 + markSize; ++y)
+        for (int y = 7 * size / 16; y < 7 * size / 16 + markSize; ++y)
             for (int x = mark; x < mark + markSize; ++x) paint(x, y, 255);
         paint(size - 1, size / 2, 128);
         auto card = std::make_unique<Texture>(GL_RGBA8, size, size, GL_RGBA, GL_UNSIGNED_BYTE);
@@ -96,8 +96,8 @@ TEST_F(OverlaysTest, CardDrawnOverItsCoveredPartLeavesThePixelsOfTheWholeCard) {
         assets::textures.assetsByName[demo::kOverlayCards[2]] = std::move(card);
 
         for (float cut : {0.0f, 0.5f}) {
-            SCOPED_TRACE("card " + std::to_string(size) + ", ovr_y_cut_size " + std::to_string(cut));
-            params["ovr_y_cut_size"] = cut;
+            SCOPED_TRACE("card " + std::to_string(size) + ", p_ovr_y_cut_size " + std::to_string(cut));
+            params["p_ovr_y_cut_size"] = cut;
             const std::vector<uint8_t> limited = drawOnto(40);
             EXPECT_FALSE(glIsEnabled(GL_SCISSOR_TEST)) << "the overlay leaves drawing unlimited";
 
