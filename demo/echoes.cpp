@@ -21,7 +21,7 @@ void stampEchoes(ParamMap& params, const Texture& picture, const std::string& pr
         copy.y = float(i) * params["ovr_y"];
         copy.scaleX = size;
         copy.scaleY = size;
-        Canvaso::limitDrawingToOverlay(picture, covered, copy);
+        Canvaso::limitDrawingToOverlay(covered, copy);
         Canvaso::drawOverlay(picture, copy, programName);
     }
     Canvaso::drawEverywhere();

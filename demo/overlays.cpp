@@ -32,7 +32,7 @@ void drawOverlays(const Frame& frame) {
     placement.alpha = params["ovr_alpha"];
     placement.y = params["ovr_y"];
     placement.x = params["ovr_x"];
-    if (!whole) Canvaso::limitDrawingToOverlay(card, Canvaso::coveredImageTexels(card), placement);
+    if (!whole) Canvaso::limitDrawingToOverlay(Canvaso::coveredImageTexels(card), placement);
     Canvaso::drawOverlay(card, placement, kOverlayProgram);
     Canvaso::drawEverywhere();
 }

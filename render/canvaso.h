@@ -116,11 +116,10 @@ void setClipPlane(int plane, bool enabled);
 // through. Pixels outside cost nothing to leave alone on a software renderer, unlike fragments that
 // are drawn and leave the target as it was.
 void limitDrawingTo(float x0, float y0, float x1, float y1);
-// limitDrawingTo the pixels an overlay of `texture` placed by `placement` (in the current viewport)
-// can reach from the texels `covered`, with the margin filtering and mipmaps reach; none for an empty
+// limitDrawingTo the pixels an overlay placed by `placement` (in the current viewport) can reach from
+// the texels `covered` of its texture, with the margin filtering and mipmaps reach; none for an empty
 // rectangle. Where the rest of the texture has alpha 0 the overlay's pixels are the same.
-void limitDrawingToOverlay(const Texture& texture, const TexelRect& covered,
-                           const OverlayPlacement& placement);
+void limitDrawingToOverlay(const TexelRect& covered, const OverlayPlacement& placement);
 // Lifts the limit of limitDrawingTo.
 void drawEverywhere();
 

@@ -112,14 +112,12 @@ void limitDrawingTo(float x0, float y0, float x1, float y1) {
     glScissor(xa, ya, std::max(xb - xa, 0), std::max(yb - ya, 0));
 }
 
-void limitDrawingToOverlay(const Texture& texture, const TexelRect& covered,
-                           const OverlayPlacement& placement) {
+void limitDrawingToOverlay(const TexelRect& covered, const OverlayPlacement& placement) {
     if (covered.empty()) {
         limitDrawingTo(0.0f, 0.0f, 0.0f, 0.0f);
         return;
     }
-    int32_t width = 0, height = 0;
-    textureSize(texture, width, height);
+    const int32_t width = covered.textureWidth, height = covered.textureHeight;
     // A texel's filter reaches the next texel; minified, a mipmap level n texel stands for 2^n texels
     // of level 0 and reaches 2^n further, so the margin follows the coarsest level the draw reads.
     GLint viewport[4] = {0, 0, 0, 0};

@@ -64,11 +64,6 @@ static void boundTextureSize(int32_t& width, int32_t& height) {
     height = h;
 }
 
-void textureSize(const Texture& texture, int32_t& width, int32_t& height) {
-    const TemporaryBinding binding(texture.id);
-    boundTextureSize(width, height);
-}
-
 // Alpha of every texel of level 0 of the bound texture, as "is it above 0". A 10:10:10:2 picture is
 // read in its own layout, which copies; any other format is read as floats.
 static std::vector<uint8_t> alphaAboveZero(int32_t width, int32_t height) {
@@ -101,7 +96,7 @@ TexelRect coveredTexels(const Texture& texture) {
     int32_t width = 0, height = 0;
     boundTextureSize(width, height);
     const std::vector<uint8_t> covered = alphaAboveZero(width, height);
-    TexelRect rect{width, height, 0, 0};
+    TexelRect rect{width, height, 0, 0, width, height};
     for (int32_t y = 0; y < height; ++y) {
         const size_t row = size_t(y) * size_t(width);
         int32_t first = 0;
@@ -114,7 +109,7 @@ TexelRect coveredTexels(const Texture& texture) {
         rect.y0 = std::min(rect.y0, y);
         rect.y1 = y + 1;
     }
-    return rect.empty() ? TexelRect{} : rect;
+    return rect.empty() ? TexelRect{0, 0, 0, 0, width, height} : rect;
 }
 
 } // namespace Canvaso

@@ -18,9 +18,11 @@ void readWindowPixels(int32_t width, int32_t height, std::vector<uint8_t>& rgb);
 // Texels of `fbo`'s colour attachments with a NaN or infinite channel.
 int64_t countNonFiniteTexels(Fbo& fbo);
 
-// A rectangle of texels: columns x0 to x1 - 1, rows y0 to y1 - 1, row 0 at the bottom.
+// A rectangle of texels: columns x0 to x1 - 1, rows y0 to y1 - 1, row 0 at the bottom, of a level of
+// textureWidth x textureHeight texels.
 struct TexelRect {
     int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    int32_t textureWidth = 0, textureHeight = 0;
     bool empty() const { return x1 <= x0 || y1 <= y0; }
 };
 
@@ -30,7 +32,5 @@ TexelRect coveredTexels(const Texture& texture);
 // coveredTexels of a texture decoded from a file, read back the first time it is asked for: such a
 // texture never changes. Not for framebuffer attachments, which do.
 const TexelRect& coveredImageTexels(const Texture& image);
-// The size of level 0 of `texture`.
-void textureSize(const Texture& texture, int32_t& width, int32_t& height);
 
 } // namespace Canvaso

@@ -94,6 +94,7 @@ TEST(FrameReadback, CoveredTexelsBoundEveryTexelWithAlpha) {
             EXPECT_EQ(std::vector<int>({rect.x0, rect.y0, rect.x1, rect.y1}),
                       std::vector<int>({c.expected.x0, c.expected.y0, c.expected.x1, c.expected.y1}));
             EXPECT_EQ(rect.empty(), c.marks.empty());
+            EXPECT_EQ(std::vector<int>({rect.textureWidth, rect.textureHeight}), std::vector<int>({8, 4}));
         }
     }
     glDeleteTextures(1, &elsewhere);
