@@ -17,7 +17,6 @@
 #include "tool/log_ring.h"
 
 #include <algorithm>
-#include <fstream>
 #include <iterator>
 #include <set>
 
@@ -63,9 +62,10 @@ static std::vector<tool::LoggedLine> warningsOf(const std::vector<tool::LoggedLi
 // The texture loader ends the program on an image it cannot decode; a file still being written is one.
 // The check decodes with the loader's own decoder.
 static bool imageDecodes(const std::string& fullPath) {
-    std::ifstream in(fullPath, std::ios::binary);
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return !bytes.empty() && DecodedPixels(bytes.data(), int64_t(bytes.size()), 4).pixels != nullptr;
+    std::vector<uint8_t> bytes;
+    int64_t size = 0;
+    if (fsys::readWholeFile(fullPath, bytes, size) != fsys::ReadResult::Ok || bytes.empty()) return false;
+    return DecodedPixels(bytes.data(), int64_t(bytes.size()), 4).pixels != nullptr;
 }
 
 ReloadWatcher::ReloadWatcher(DemoPlayer& player, ReloadSources sources)
