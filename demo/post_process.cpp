@@ -51,12 +51,24 @@ static void drawGlowPass(const DemoTargets& targets) {
     Canvaso::drawFullscreenQuad();
 }
 
-// Scene, bloom, depth, "glass", "vinjetti" and the glow into the post framebuffer. The material is
-// bound after the parameters, so its values win over parameters of the same name; it does not become
-// the renderer's current material.
-static void drawCombinePass(const Frame& frame) {
+// While "p_jpeg" is 0 the final pass would show the combined picture unchanged, texel for pixel; when
+// the window also has the post framebuffer's size, the combining pass draws straight into the window
+// and saves that full-size copy. "post" rounds its result to the post framebuffer's 10 bits itself,
+// so the window gets the very pixels the copy would give.
+static bool combinesIntoWindow(const Frame& frame) {
+    const Fbo& post = *frame.targets.post;
+    return frame.params["p_jpeg"] == 0.0f && post.width == frame.width && post.height == frame.height;
+}
+
+// Scene, bloom, depth, "glass", "vinjetti" and the glow into the post framebuffer (or the window, see
+// above). The material is bound after the parameters, so its values win over parameters of the same
+// name; it does not become the renderer's current material.
+static void drawCombinePass(const Frame& frame, bool intoWindow) {
     const DemoTargets& targets = frame.targets;
-    Canvaso::beginPass(*targets.post);
+    if (intoWindow)
+        Canvaso::beginWindowPass(frame.width, frame.height);
+    else
+        Canvaso::beginPass(*targets.post);
     Shader& post = Canvaso::applyProgram("post", frame.params);
     Canvaso::loadedMaterial("postprocess", kUser).bind();
     Canvaso::bindTexture(post, "colorbuffer", 0, colourOf(targets.scene));
@@ -78,28 +90,24 @@ static void drawEncodePass(const DemoTargets& targets) {
 }
 
 // Into the window. The decode program always gets both pictures; "p_jpeg" tells it how much of the
-// encoded one to show. At 0 it shows the clean picture unchanged, texel for pixel, so a copy writes the
-// very same pixels without running a full-screen program (the costliest way to copy on a software
-// renderer); the program is still put in use with its parameters, as the next frame expects.
-static void drawFinalPass(const Frame& frame) {
+// encoded one to show. At 0 it shows the clean picture unchanged, which the combining pass has then
+// already drawn into the window (see above); the program is still put in use with its parameters, as
+// the next frame expects.
+static void drawFinalPass(const Frame& frame, bool combinedIntoWindow) {
     const DemoTargets& targets = frame.targets;
     Canvaso::beginWindowPass(frame.width, frame.height);
     Shader& decode = Canvaso::applyProgram("jpgify_decode", frame.params);
     Canvaso::bindTexture(decode, "buffer", 0, colourOf(targets.encode));
     Canvaso::bindTexture(decode, "colorbuffer", 1, colourOf(targets.post));
-    const bool exactCopy = frame.params["p_jpeg"] == 0.0f && targets.post->width == frame.width &&
-                           targets.post->height == frame.height;
-    if (exactCopy)
-        Canvaso::copyToWindow(*targets.post, frame.width, frame.height);
-    else
-        Canvaso::drawFullscreenQuad();
+    if (!combinedIntoWindow) Canvaso::drawFullscreenQuad();
 }
 
 void postProcess(const Frame& frame) {
     drawBloomPass1(frame);
     drawBloomPass2(frame.targets);
     drawGlowPass(frame.targets);
-    drawCombinePass(frame);
+    const bool intoWindow = combinesIntoWindow(frame);
+    drawCombinePass(frame, intoWindow);
     if (frame.params["p_jpeg"] != 0.0f) drawEncodePass(frame.targets);
-    drawFinalPass(frame);
+    drawFinalPass(frame, intoWindow);
 }

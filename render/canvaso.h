@@ -141,10 +141,6 @@ void drawFullscreenPass(Shader& program, const ParamMap& params);
 // `texture` over the bound target with program `shaderName` (see the positional form above).
 void drawOverlay(const Texture& texture, const OverlayPlacement& placement, const std::string& shaderName);
 
-// Copies colour attachment 0 of `source` pixel for pixel into the window's framebuffer (`width` x
-// `height` from the corner), then leaves the state a full-screen quad leaves: alpha-over blend function
-// with blending off, depth testing and depth writes on, the window's framebuffer bound.
-void copyToWindow(Fbo& source, int width, int height);
 
 // Draws into `scratch` (bound for drawing, cleared to `clearColor`, depth tested and written), then
 // binds `target` for drawing again with `scratch` for reading and hands `layOver` the scratch picture

@@ -190,16 +190,6 @@ void drawOverlay(const Texture& texture, const OverlayPlacement& placement, cons
                 placement.alpha, shaderName);
 }
 
-void copyToWindow(Fbo& source, int width, int height) {
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, source.id);
-    glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glDisable(GL_BLEND);
-    glDepthMask(GL_TRUE);
-    glEnable(GL_DEPTH_TEST);
-}
-
 void drawThroughScratch(Fbo& scratch, Fbo& target, const glm::vec4& clearColor,
                         const std::function<void()>& draw,
                         const std::function<void(const Texture& picture)>& layOver) {

@@ -38,9 +38,12 @@ float vignette(vec2 at) {
 
 void main() {
     ivec2 pixel = ivec2(gl_FragCoord.xy);
+    // The frame position from the pixel, not from the interpolated "uv": the window and a framebuffer
+    // may interpolate it a rounding apart, and the picture must not depend on where it is drawn.
+    vec2 at = gl_FragCoord.xy / vec2(textureSize(colorbuffer, 0));
     vec3 c = texelFetch(colorbuffer, pixel, 0).rgb;
-    c += textureLod(glowbuffer, uv, 0.0).rgb;
-    c = filmicToDisplay(c * (kExposure * vignette(uv)));
+    c += textureLod(glowbuffer, at, 0.0).rgb;
+    c = filmicToDisplay(c * (kExposure * vignette(at)));
     float l = luminance(c);
     c = mix(vec3(l), c, kSaturation) * mix(kShadowTint, kHighlightTint, smoothstep(0.05, 0.7, l));
 
@@ -48,10 +51,12 @@ void main() {
     float noise = hashPixel(uvec2(pixel), uint(max(p_time, 0.0) * 60.0)) - 0.5;
     c += noise * kGrainAmount * sqrt(l) * (1.0 - l);
 
-    // Flash towards white, then fade towards black; the target's unsigned normalised format clamps
-    // the result to 0..1 on the way in.
+    // Flash towards white, then fade towards black.
     float flash = clamp(p_flash, 0.0, 1.0), keep = 1.0 - clamp(p_fade, 0.0, 1.0);
     c = c * ((1.0 - flash) * keep) + flash * keep;
+    // Rounded to the post framebuffer's 10 bits here, so the picture is the same whether it goes
+    // there or straight into the window.
+    c = floor(clamp(c, 0.0, 1.0) * 1023.0 + 0.5) / 1023.0;
     fragColor = vec4(c, 1.0); // opaque: the pass is drawn with blending on
 }
 #endif

@@ -89,17 +89,30 @@ TEST_F(PostProcessTest, BrightSceneGlowsThroughTheBloomIntoTheWindow) {
     EXPECT_LE(corner[0], 1);
 }
 
-// At "p_jpeg" 0 the window gets the combined picture by a copy instead of the decode program; the
-// pixels must be the ones the program writes, every one of them (the grain makes them all differ).
+// At "p_jpeg" 0 the combining pass draws straight into the window; the pixels must be the ones the
+// decode program shows from the post framebuffer, every one of them (the grain makes them all differ).
 TEST_F(PostProcessTest, FinalPassAtPJpegZeroWritesWhatTheDecodeProgramWrites) {
     params["p_jpeg"] = 0.0f;
     params["p_time"] = 3.7f;
-    clearSceneTo(0.3f);
+    // Bands from near black to past white, so the rounding is tried over the whole range.
+    clearSceneTo(0.02f);
+    glEnable(GL_SCISSOR_TEST);
+    for (int band = 1; band < 8; ++band) {
+        glScissor(band * 160, 0, 160, 720);
+        const float level = 0.02f * float(1 << band);
+        const float colour[4] = {level, level * 0.7f, level * 0.4f, 1.0f};
+        glClearBufferfv(GL_COLOR, 0, colour);
+    }
+    glDisable(GL_SCISSOR_TEST);
     postProcess(makeFrame(params, 0.0f, 1.0f));
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
     glReadBuffer(GL_BACK);
-    std::vector<uint8_t> copied = testgl::readPixels(0, 0, 1280, 720);
+    std::vector<uint8_t> direct = testgl::readPixels(0, 0, 1280, 720);
 
+    // The same frame through the post framebuffer, shown by the decode program at "p_jpeg" 0.
+    params["p_jpeg"] = 1.0f;
+    postProcess(makeFrame(params, 0.0f, 1.0f));
+    params["p_jpeg"] = 0.0f;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glClearColor(1, 0, 1, 1);
     glClear(GL_COLOR_BUFFER_BIT);
@@ -115,11 +128,11 @@ TEST_F(PostProcessTest, FinalPassAtPJpegZeroWritesWhatTheDecodeProgramWrites) {
     Canvaso::drawFullscreenQuad();
     std::vector<uint8_t> decoded = testgl::readPixels(0, 0, 1280, 720);
 
-    ASSERT_EQ(copied.size(), decoded.size());
+    ASSERT_EQ(direct.size(), decoded.size());
     size_t differing = 0;
-    for (size_t i = 0; i < copied.size(); ++i) differing += copied[i] != decoded[i];
+    for (size_t i = 0; i < direct.size(); ++i) differing += direct[i] != decoded[i];
     EXPECT_EQ(differing, 0u);
-    EXPECT_NE(copied[0], 255) << "the copy reached the window";
+    EXPECT_NE(direct[0], 255) << "the combined picture reached the window";
 }
 
 TEST_F(PostProcessTest, LeavesTheWindowBoundWithDepthTestingOnAndBlendingOff) {
