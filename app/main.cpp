@@ -6,6 +6,7 @@
 #include "app/logger.h"
 #include "assets/asset_map.h"
 #include "assets/texture.h"
+#include "assets/texture_prefetch.h"
 #include "demo/demo_init.h"
 #include "demo/frame.h"
 #include "platform/clock.h"
@@ -41,17 +42,18 @@ static int runDemo() {
     clockStart = platform::readPerformanceCounter();
     initAudio();
 
-    // The song decodes on a worker thread while the launcher waits for its answer.
+    // The song and the images decode on worker threads while the launcher waits for its answer, and
+    // go on while the window opens and the song's stream is made.
     platform::prefetchSongDecode(fsys::buildDataPath(kSongFile));
+    assets::prefetchTextureFolder();
     LaunchSettings launch = runLauncher(kLauncherName);
     WindowSettings windowSettings{launch.width, launch.height, launch.fullscreen, launch.vsync, launch.title};
     if (!launch.run) {
+        assets::finishTexturePrefetch();
         platform::closeAudio(); // the output thread must not outlive the static objects it reads
         return 0;
     }
 
-    // The images decode on worker threads while the window opens and the song's stream is made.
-    assets::prefetchTextureFolder();
     Window* window = new Window(windowSettings);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);

@@ -31,6 +31,7 @@ struct Prefetch {
     int channels = 0;
     std::vector<Slot> slots;
     std::atomic<size_t> next{0};
+    std::atomic<bool> stopping{false}; // no file is started once the pixels are no longer wanted
     std::vector<std::thread> workers;
 };
 
@@ -50,7 +51,7 @@ std::unique_ptr<DecodedPixels> decodeFile(const std::string& fullPath, int chann
 }
 
 void work(Prefetch* prefetch) {
-    for (size_t i = prefetch->next++; i < prefetch->slots.size(); i = prefetch->next++) {
+    for (size_t i = prefetch->next++; i < prefetch->slots.size() && !prefetch->stopping; i = prefetch->next++) {
         Slot& slot = prefetch->slots[i];
         slot.promise.set_value(decodeFile(slot.fullPath, prefetch->channels));
     }
@@ -87,6 +88,7 @@ std::unique_ptr<DecodedPixels> takePrefetchedTexture(const std::string& path, in
 
 void finishTexturePrefetch() {
     if (!running) return;
+    running->stopping = true;
     for (std::thread& worker : running->workers) worker.join();
     delete running;
     running = nullptr;

@@ -1,5 +1,5 @@
 // Image files of the texture folder decoded ahead of time on worker threads, so that decoding overlaps
-// the window and song start-up and the files overlap each other. Only the decoding moves: each texture
+// the launcher, the window and song start-up, and the files overlap each other. Only the decoding moves: each texture
 // is still made, logged and uploaded on the GL thread, in listing order, and a file that cannot be
 // read or decoded ahead is decoded there, so its error is logged in its turn with or without prefetch.
 #pragma once
@@ -20,7 +20,8 @@ void startTexturePrefetch(int channels);
 // Each file is handed out once.
 std::unique_ptr<DecodedPixels> takePrefetchedTexture(const std::string& path, int channels);
 
-// Waits for the workers and drops whatever was not taken.
+// Drops whatever was not taken: workers start no further file, and this waits for the files they
+// are decoding.
 void finishTexturePrefetch();
 
 } // namespace assets

@@ -7,7 +7,8 @@
 //     --serial        decodes the song and the textures on the GL thread, one after another (no
 //                     decoding ahead)
 //     --launcher-ms N how long the launcher is taken to be shown (default 0: accepted at once); the
-//                     program decodes the song ahead while it is, and this time is not counted
+//                     program decodes the song and the textures ahead while it is, and this time
+//                     is not counted
 //
 // Runs from the repository root's data/ wherever it is started. Needs a display (xvfb-run) or
 // SDL_VIDEODRIVER=offscreen; SDL_AUDIODRIVER=dummy where there is no sound device.
@@ -93,11 +94,13 @@ int main(int argc, char** argv) {
     fsys::dataRoot = "data/";
     initAudio();
 
-    if (ahead) platform::prefetchSongDecode(fsys::buildDataPath(kSongFile));
+    if (ahead) {
+        platform::prefetchSongDecode(fsys::buildDataPath(kSongFile));
+        assets::prefetchTextureFolder();
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(launcherMs)); // the launcher is shown
 
     StageClock clock; // the launcher has just been accepted
-    if (ahead) assets::prefetchTextureFolder();
     Window* window = new Window(WindowSettings{width, height, false, false, "MOKVART start-up benchmark"});
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
