@@ -51,7 +51,8 @@ std::unique_ptr<DecodedPixels> decodeFile(const std::string& fullPath, int chann
 }
 
 void work(Prefetch* prefetch) {
-    for (size_t i = prefetch->next++; i < prefetch->slots.size() && !prefetch->stopping; i = prefetch->next++) {
+    for (size_t i = prefetch->next++; i < prefetch->slots.size() && !prefetch->stopping;
+         i = prefetch->next++) {
         Slot& slot = prefetch->slots[i];
         slot.promise.set_value(decodeFile(slot.fullPath, prefetch->channels));
     }

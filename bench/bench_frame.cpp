@@ -13,6 +13,9 @@
 //                                            multiple of a plain full-size copy pass timed alongside
 //   --dump DIR                               also writes the window picture of each frame set's last
 //                                            frame to DIR/NAME.ppm, for before-and-after comparisons
+//   --cpu-time                               times the process's CPU time (all renderer threads) instead
+//                                            of wall time: steadier on a busy machine, and the ratios to
+//                                            the copy stay comparable
 //   --summary                                one line per frame set for scripts, after the figures:
 //                                            "summary scene=NAME size=WxH frame_ms=F copy_ms=F
 //                                            x_copy=F heaviest=PROGRAM:F,... nonfinite=N" (the copy
@@ -47,6 +50,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <functional>
 #include <map>
 #include <string>
@@ -78,10 +82,14 @@ struct FrameTimes {
     long nonFinite = 0; // infinite or NaN channel values in the float targets after a frame
 };
 
-using Clock = std::chrono::steady_clock;
+// Wall time, or with --cpu-time the CPU time of the whole process (every renderer thread's work),
+// which other work on a busy machine disturbs far less.
+static bool timeCpu = false;
 
-static double millisecondsBetween(Clock::time_point start, Clock::time_point end) {
-    return std::chrono::duration<double, std::milli>(end - start).count();
+static double nowMs() {
+    if (timeCpu) return 1000.0 * double(std::clock()) / CLOCKS_PER_SEC;
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 static double median(std::vector<double> values) {
@@ -97,7 +105,7 @@ public:
     void startFrame() {
         frameTotals.clear();
         current = "clear + scene set-up";
-        mark = Clock::now();
+        mark = nowMs();
     }
     void draw(const std::string& label) {
         glFinish();
@@ -116,13 +124,13 @@ public:
 
 private:
     void lap() {
-        Clock::time_point now = Clock::now();
+        double now = nowMs();
         if (!samples.count(current) && !frameTotals.count(current)) order.push_back(current);
-        frameTotals[current] += millisecondsBetween(mark, now);
+        frameTotals[current] += now - mark;
         mark = now;
     }
     std::string current;
-    Clock::time_point mark;
+    double mark = 0;
     std::map<std::string, double> frameTotals;
     std::map<std::string, std::vector<double>> samples;
     std::vector<std::string> order;
@@ -193,17 +201,17 @@ static void timeCopyReferences(GLuint program, std::map<std::string, std::vector
         glBindTexture(GL_TEXTURE_2D, (*copy.source)->texture(0)->id);
         glUniform1i(glGetUniformLocation(program, "shrink"), copy.shrink);
         glFinish();
-        Clock::time_point start = Clock::now();
+        double start = nowMs();
         Canvaso::drawFullscreenQuad();
         glFinish();
-        samples[copy.label].push_back(millisecondsBetween(start, Clock::now()));
+        samples[copy.label].push_back(nowMs() - start);
     }
 }
 
 static void usage() {
-    fprintf(
-        stderr,
-        "usage: bench_frame [--frames N] [--scene N|NAME|all] [--size WxH] [--passes] [--summary] [--dump DIR]\n");
+    fprintf(stderr, "usage: bench_frame [--frames N] [--scene N|NAME|all] [--size WxH] [--passes] "
+                    "[--summary] [--cpu-time]\n"
+                    "                   [--dump DIR]\n");
     exit(2);
 }
 
@@ -223,6 +231,8 @@ static Options parseOptions(int argc, char** argv) {
             options.passes = true;
         } else if (!strcmp(argv[i], "--dump") && hasValue) {
             options.dumpDirectory = argv[++i];
+        } else if (!strcmp(argv[i], "--cpu-time")) {
+            timeCpu = true;
         } else if (!strcmp(argv[i], "--summary")) {
             options.summary = true;
         } else if (!strcmp(argv[i], "--size") && hasValue) {
@@ -265,7 +275,8 @@ public:
 // left them.
 static long countNonFinitePixels() {
     long count = 0;
-    for (Fbo* fbo : {demo::sceneFbo, demo::bloomFbo1, demo::bloomFbo2, demo::glowFbo}) count += long(Canvaso::countNonFiniteTexels(*fbo));
+    for (Fbo* fbo : {demo::sceneFbo, demo::bloomFbo1, demo::bloomFbo2, demo::glowFbo})
+        count += long(Canvaso::countNonFiniteTexels(*fbo));
     return count;
 }
 
@@ -287,14 +298,14 @@ static FrameTimes timeFrames(ParamMap& params, int frames, bool passes, bool tim
     for (int frame = 0; frame < kWarmUpFrames + frames; ++frame) {
         beforeFrame();
         timing = frame >= kWarmUpFrames;
-        Clock::time_point start = Clock::now();
+        double start = nowMs();
         if (timing) passClock.startFrame();
         composeFrame(params);
         glFinish();
         if (timing) passClock.endFrame();
-        Clock::time_point end = Clock::now();
+        double end = nowMs();
         if (frame == kWarmUpFrames - 1) nonFinite = countNonFinitePixels(); // untimed frame
-        if (timing) times.push_back(millisecondsBetween(start, end));
+        if (timing) times.push_back(end - start);
         if (timing && copies) {
             timing = false; // the copies are no part of the frame's passes
             timeCopyReferences(copyProgram, copySamples);
