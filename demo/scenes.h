@@ -14,6 +14,7 @@
 // A scene may touch:
 //   - the post framebuffer (`frame.targets.post`) as scratch: the "post" pass overwrites it later in
 //     the frame (Canvaso::drawThroughScratch draws into it and lays the picture over the scene);
+//   - the nebula framebuffer (`frame.targets.nebula`), through the nebula layer verbs below;
 //   - texture units 0 to 7, blending, depth writes, culling and the clear colour, all through the
 //     Canvaso pass verbs: no GL calls of its own;
 //   - the matrix stack (pushes need no matching pops: composition resets it every frame) and entries
