@@ -1,4 +1,4 @@
-// Demo initialisation: the six framebuffers at the window size with half-size bloom (odd sizes
+// Demo initialisation: the seven framebuffers at the window size with half-size bloom (odd sizes
 // truncate), the look-up tables, the built-in meshes replacing loaded ones, the scene table in
 // "effect" order and the global GL state every frame starts from.
 #include "assets/builtin_meshes.h"
