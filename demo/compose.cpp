@@ -19,8 +19,8 @@ static constexpr float kSecondSceneArgument = 1.0f;
 static FrameTime composingTime;
 
 Frame makeFrame(ParamMap& params, float t, float one) {
-    const DemoTargets targets{demo::sceneFbo,  demo::postFbo, demo::bloomFbo1,
-                              demo::bloomFbo2, demo::glowFbo, demo::encodeFbo};
+    const DemoTargets targets{demo::sceneFbo, demo::postFbo,   demo::bloomFbo1, demo::bloomFbo2,
+                              demo::glowFbo,  demo::encodeFbo, demo::nebulaFbo};
     return Frame{params, t, one, composingTime, targets, demo::pictureWidth, demo::pictureHeight};
 }
 

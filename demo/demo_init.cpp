@@ -20,6 +20,9 @@
 
 static constexpr int kLutEdgeTexels = 32;
 static constexpr int kBloomDivisor = 2;
+// The nebula layers are soft gas: drawn at this fraction of the picture's width and height they cost a
+// sixteenth of their full-size fill.
+static constexpr int kNebulaDivisor = 4;
 
 // Colour + depth at full size: where the scenes and overlays draw.
 static std::vector<FboTextureFormat> sceneFormats(int width, int height) {
@@ -61,11 +64,15 @@ void makeDemoFramebuffers(int width, int height) {
     const int glowHeight = std::max(1, halfHeight / kBloomDivisor);
     replaceFbo(demo::glowFbo, glowWidth, glowHeight, bloomFormats(glowWidth, glowHeight, false));
     replaceFbo(demo::encodeFbo, width, height, encodeFormats(width, height));
+    // The scene's colour and depth formats, so the scene depth can be brought down to it.
+    const int nebulaWidth = std::max(1, width / kNebulaDivisor);
+    const int nebulaHeight = std::max(1, height / kNebulaDivisor);
+    replaceFbo(demo::nebulaFbo, nebulaWidth, nebulaHeight, sceneFormats(nebulaWidth, nebulaHeight));
 }
 
 void destroyDemoFramebuffers() {
     for (Fbo** fbo : {&demo::sceneFbo, &demo::postFbo, &demo::bloomFbo1, &demo::bloomFbo2, &demo::glowFbo,
-                      &demo::encodeFbo}) {
+                      &demo::encodeFbo, &demo::nebulaFbo}) {
         delete *fbo;
         *fbo = nullptr;
     }

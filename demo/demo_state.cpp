@@ -13,6 +13,7 @@ Fbo* bloomFbo1 = nullptr;
 Fbo* bloomFbo2 = nullptr;
 Fbo* glowFbo = nullptr;
 Fbo* encodeFbo = nullptr;
+Fbo* nebulaFbo = nullptr;
 
 Texture* colorLut = nullptr;
 std::map<std::string, std::unique_ptr<Texture3D>> lutRegistry;

@@ -10,7 +10,7 @@
 
 class Fbo;
 
-// The six off-screen targets of a frame (made by demo initialisation, one size for the whole run).
+// The seven off-screen targets of a frame (made by demo initialisation, one size for the whole run).
 struct DemoTargets {
     Fbo* scene = nullptr;  // full size, colour + depth: every scene draws here, then the overlays
     Fbo* post = nullptr;   // full size, colour + depth: the "post" pass; free as scratch for scenes
@@ -18,6 +18,7 @@ struct DemoTargets {
     Fbo* bloom2 = nullptr; // half size, mipmapped: vertical bloom
     Fbo* glow = nullptr;   // quarter size: both glow widths and the glass smear, for "post"
     Fbo* encode = nullptr; // full size, float: the JPEG-style encode pass
+    Fbo* nebula = nullptr; // a fraction of the size, colour + depth: the scenes' nebula layers
 };
 
 // Everything one frame is drawn from. Frame composition builds it once per frame; scenes, overlays

@@ -7,12 +7,9 @@ bool demoTargetsFinite(std::string& report) {
     const struct {
         const char* name;
         Fbo* fbo;
-    } targets[] = {{"scene", demo::sceneFbo},
-                   {"post", demo::postFbo},
-                   {"bloom 1", demo::bloomFbo1},
-                   {"bloom 2", demo::bloomFbo2},
-                   {"glow", demo::glowFbo},
-                   {"encode", demo::encodeFbo}};
+    } targets[] = {{"scene", demo::sceneFbo},    {"post", demo::postFbo}, {"bloom 1", demo::bloomFbo1},
+                   {"bloom 2", demo::bloomFbo2}, {"glow", demo::glowFbo}, {"encode", demo::encodeFbo},
+                   {"nebula", demo::nebulaFbo}};
     report.clear();
     for (const auto& target : targets) {
         if (!target.fbo) continue;

@@ -2,10 +2,12 @@
 // program spreads out by itself), a nebula cloud of additive layers of the "nebula" model spiralling
 // away from each other, and a chain of fifteen clouds along a tumbling path. The callers choose the
 // nebula material and keep the matrix stack; nothing here restores blending, depth writes or the top.
+// Also where the layers land: the frame's nebula target, added to the scene once all are drawn.
 #include "demo/scenes.h"
 
 #include "assets/shader.h"
 #include "render/canvaso.h"
+#include "render/fbo.h"
 #include "sync/param_caps.h"
 
 #include <cstdint>
@@ -71,4 +73,28 @@ void drawNebulaChain(ParamMap& params) {
         drawNebula(params);
         Canvaso::popMatrix();
     }
+}
+
+void beginNebulaLayers(const Frame& frame) {
+    if (!frame.targets.nebula) return;
+    // What is drawn so far hides the gas behind it there as well.
+    Canvaso::copyDepth(*frame.targets.scene, *frame.targets.nebula);
+    Canvaso::clearColourOnly(glm::vec4(0.0f));
+}
+
+void returnToScene(const Frame& frame) {
+    if (frame.targets.nebula) Canvaso::beginPass(*frame.targets.scene);
+}
+
+void continueNebulaLayers(const Frame& frame) {
+    if (frame.targets.nebula) Canvaso::beginPass(*frame.targets.nebula);
+}
+
+void addNebulaLayers(const Frame& frame) {
+    if (!frame.targets.nebula) return;
+    Canvaso::beginPass(*frame.targets.scene);
+    Shader& mix = Canvaso::useProgram("nebula_mix");
+    Canvaso::bindTexture(mix, "layers", 0, *frame.targets.nebula->texture(0));
+    Canvaso::drawFullscreenQuad(Canvaso::Blend::Additive);
+    enableAdditiveLight();
 }

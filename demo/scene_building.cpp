@@ -45,6 +45,7 @@ void sceneBuildingEffu(const Frame& frame) {
     Canvaso::useMaterial("nebula3");
     params["nebula_size"] = 2.0f;
     params["p_neb_structs"] = 0.7f;
+    beginNebulaLayers(frame);
     drawNebulaChain(params);
 
     // Popping drops what the first chain left on the top; the second chain starts from the scales.
@@ -52,6 +53,7 @@ void sceneBuildingEffu(const Frame& frame) {
     Canvaso::scale(glm::vec3(2.0f, 2.0f, 2.0f));
     Canvaso::translate(0.0f, 30.0f, 0.0f);
     drawNebulaChain(params);
+    addNebulaLayers(frame);
 
     // Back to the frame's own matrix: the ribbons ignore "spin" and the scene's scales.
     Canvaso::popMatrix();

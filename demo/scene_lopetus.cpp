@@ -44,6 +44,7 @@ void sceneLopetus(const Frame& frame) {
 
     // A nebula under B, with "nebula_size" as its track gives it.
     Canvaso::useMaterial("nebula4");
+    beginNebulaLayers(frame);
     drawNebula(params);
 
     // B turns on the beat and sinks with time; a sixty-layer nebula.
@@ -74,6 +75,7 @@ void sceneLopetus(const Frame& frame) {
 
     // The chain leaves its turns on E, which places the ribbons.
     drawNebulaChain(params);
+    addNebulaLayers(frame);
 
     // Two ribbons under the same matrix add up; the third runs one second behind.
     Canvaso::setCulling(false);

@@ -72,7 +72,9 @@ void sceneTree(const Frame& frame) {
 
     params["nebula_size"] = 60.0f;
     Canvaso::useMaterial("nebula");
+    beginNebulaLayers(frame);
     drawNebula(params);
+    returnToScene(frame);
 
     Canvaso::pushIdentity();
     Canvaso::pushMatrix();
@@ -91,7 +93,9 @@ void sceneTree(const Frame& frame) {
     Canvaso::useMaterial("nebula2");
     params["nebula_size"] = 3.0f;
     params["p_neb_structs"] = 0.2f;
+    continueNebulaLayers(frame);
     drawNebulaChain(params);
+    addNebulaLayers(frame);
 
     if (params["p_progress"] >= 1.0f) {
         Canvaso::pushIdentity();

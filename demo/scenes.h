@@ -3,7 +3,7 @@
 // THE SCENE CONTRACT (tests/scenes_b/scene_contract_test.cpp checks it for every scene)
 //
 // A scene receives:
-//   - `frame`: the parameter map, the scene floats ("t" and 1.0), the frame's time, the six targets
+//   - `frame`: the parameter map, the scene floats ("t" and 1.0), the frame's time, the seven targets
 //     and the picture size (use it for the camera's aspect: useWindowPerspective in scene_camera.h);
 //   - the scene framebuffer (`frame.targets.scene`) bound for reading and drawing with its full
 //     viewport, cleared to opaque black with depth 1;
@@ -14,6 +14,7 @@
 // A scene may touch:
 //   - the post framebuffer (`frame.targets.post`) as scratch: the "post" pass overwrites it later in
 //     the frame (Canvaso::drawThroughScratch draws into it and lays the picture over the scene);
+//   - the nebula framebuffer (`frame.targets.nebula`), through the nebula layer verbs below;
 //   - texture units 0 to 7, blending, depth writes, culling and the clear colour, all through the
 //     Canvaso pass verbs: no GL calls of its own;
 //   - the matrix stack (pushes need no matching pops: composition resets it every frame) and entries
@@ -53,3 +54,14 @@ void drawBranch(ParamMap& params, int depth, int diamondBelow, float bend);
 void drawStars(ParamMap& params);
 void drawNebula(ParamMap& params);
 void drawNebulaChain(ParamMap& params);
+
+// Where the nebula layers land. The gas is soft, so it is drawn into the frame's smaller nebula target
+// and added to the scene with one filtered read: beginNebulaLayers brings the depth drawn so far down
+// to that target, clears its colour and binds it; returnToScene binds the scene again for sharp things
+// (stars) and continueNebulaLayers goes back to the layers without clearing; addNebulaLayers binds the
+// scene, adds the layers and leaves additive light on without depth writes, as the drawers do. Without
+// a nebula target in the frame the layers go straight into the scene and these do nothing.
+void beginNebulaLayers(const Frame& frame);
+void returnToScene(const Frame& frame);
+void continueNebulaLayers(const Frame& frame);
+void addNebulaLayers(const Frame& frame);

@@ -291,9 +291,12 @@ void drawOverlay(const Texture& texture, float x, float y, float scaleX, float s
 }
 
 void drawFullscreenQuad() {
+    drawFullscreenQuad(Blend::AlphaOver);
+}
+
+void drawFullscreenQuad(Blend blend) {
     Mesh& quad = loadedMesh(kQuadModel, "Canvaso::drawFullscreenQuad");
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    setBlend(blend);
     glDisable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);
     if (drawRecorder) recordDraw(kQuadModel, nameOfProgramInUse(), glm::mat4(1.0f), 1, GL_TRIANGLES);

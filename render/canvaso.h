@@ -78,6 +78,10 @@ void drawFullscreenQuad();
 // light (SRC_ALPHA, ONE).
 enum class Blend { Off, AlphaOver, Additive };
 
+// drawFullscreenQuad mixing with the target by `blend` instead of alpha over; the state afterwards is
+// the same.
+void drawFullscreenQuad(Blend blend);
+
 // Where and how an overlay lands: its centre in device coordinates, half-extents as fractions of the
 // target's, the alpha handed to the overlay shader, and whether it is added instead of laid over.
 struct OverlayPlacement {
@@ -103,6 +107,12 @@ void clear(const glm::vec4& color);
 void clearWithCurrentColor();
 // Leaves the clear colour for later clears without clearing now.
 void setClearColor(const glm::vec4& color);
+// Clears only the colour of the bound target, to `color`; depth and the clear colour later clears use
+// stay as they were.
+void clearColourOnly(const glm::vec4& color);
+// Brings the depth of `source` to `target` (scaled to its size, each pixel taking the nearest sample)
+// and leaves `target` bound for reading and drawing with its viewport. Depth writes need not be on.
+void copyDepth(Fbo& source, Fbo& target);
 
 void setBlend(Blend blend);
 void setDepthTest(bool enabled);

@@ -52,6 +52,23 @@ void setClearColor(const glm::vec4& color) {
     glClearColor(color.r, color.g, color.b, color.a);
 }
 
+void clearColourOnly(const glm::vec4& color) {
+    const GLfloat value[4] = {color.r, color.g, color.b, color.a};
+    glClearBufferfv(GL_COLOR, 0, value);
+}
+
+void copyDepth(Fbo& source, Fbo& target) {
+    beginPass(target, source);
+    // Some drivers mask the copy as they mask drawing; the scene's own setting is put back after it.
+    GLboolean depthWrites = GL_TRUE;
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &depthWrites);
+    glDepthMask(GL_TRUE);
+    glBlitFramebuffer(0, 0, source.width, source.height, 0, 0, target.width, target.height,
+                      GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+    glDepthMask(depthWrites);
+    target.bind(GL_FRAMEBUFFER);
+}
+
 void setBlend(Blend blend) {
     if (blend == Blend::Off) {
         glDisable(GL_BLEND);

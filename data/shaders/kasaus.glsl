@@ -30,6 +30,7 @@ layout(location = 3) in vec2 texCoord;
 
 out vec2 vUv;
 out vec3 vGlow;
+flat out float vLod;
 
 float bugHash(uint k, uint salt) {
     return hash3(uvec3(k, salt, 0x9e3779b9u));
@@ -65,6 +66,10 @@ void main() {
     float depth = max(-viewPos.z, 0.05);
     float halfPixels = kSpriteHalfSize * projectionMatrix[1][1] * 0.5 * screen.size.y / depth;
     float halfSize = kSpriteHalfSize * min(1.0, kMaxHalfPixels / max(halfPixels, 1e-4));
+    // The sprite's size on screen is known here, so each firefly reads the one mip level that fits it:
+    // half the texel reads of the blend between two levels a per-pixel choice would make.
+    float spritePixels = 2.0 * min(halfPixels, kMaxHalfPixels);
+    vLod = max(round(log2(float(textureSize(tex, 0).x) / max(spritePixels, 1e-4))), 0.0);
 
     // The sprite flutters about its own centre.
     float turn = wobblePhase + 0.5 * sin(time * 9.0 + wobblePhase * 7.0);
@@ -81,10 +86,11 @@ void main() {
 #ifdef FRAGMENT
 in vec2 vUv;
 in vec3 vGlow;
+flat in float vLod;
 layout(location = 0) out vec4 fragColor;
 
 void main() {
-    vec4 sprite = texture(tex, vUv);
+    vec4 sprite = textureLod(tex, vUv, vLod);
     fragColor = vec4(sprite.rgb * vGlow, sprite.a);
 }
 #endif

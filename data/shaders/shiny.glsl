@@ -2,11 +2,18 @@
 // camera (cyan from the upper left, magenta from the lower right), a fresnel rim that blends the two,
 // and a few facets that flash white on each beat. Highlights go well above 1 so the bloom picks them
 // up; the body stays dark. Tunables come from material "shiny".
+//
+// Every facet is flat and small next to the pixels it covers, so the whole lighting is worked out at
+// the facet's corners and only interpolated across it: under "kasaus" the diamonds fill the frame
+// several times over, and a per-pixel light would be paid for every covered pixel of every layer.
+// The diamond model gives each facet corners of its own, so every corner carries the facet's normal.
 #include "include/common.glsl"
-#include "include/scene_surface.glsl"
 #include "include/noise.glsl"
 
-#ifdef FRAGMENT
+#ifdef VERTEX
+layout(location = 0) in vec4 position;
+layout(location = 2) in vec3 normal;
+
 uniform float p_beat;
 
 uniform vec3 bodyColor;
@@ -17,6 +24,8 @@ uniform float specularStrength;
 uniform float rimStrength;
 uniform float sparkleStrength;
 
+out vec3 vColor;
+
 const vec3 kLightA = vec3(-0.55, 0.65, 0.52);
 const vec3 kLightB = vec3(0.62, -0.35, 0.70);
 
@@ -25,9 +34,25 @@ float highlight(vec3 n, vec3 v, vec3 light) {
     return pow(max(dot(n, h), 0.0), shininess);
 }
 
+// Schlick's approximation: reflectance from `f0` head-on towards 1 at grazing angles.
+vec3 fresnel(vec3 f0, float cosTheta) {
+    float m = 1.0 - clamp(cosTheta, 0.0, 1.0);
+    float m2 = m * m;
+    return f0 + (1.0 - f0) * (m2 * m2 * m);
+}
+
+// A beat pulse: 1 on the beat, decaying to 0 before the next.
+float beatPulse(float beat) {
+    return exp(-5.0 * fract(max(beat, 0.0)));
+}
+
 void main() {
-    vec3 n = viewNormal();
-    vec3 v = toEye();
+    vec4 viewPos = modelViewMatrix * vec4(position.xyz, 1.0);
+    gl_Position = projectionMatrix * viewPos;
+
+    // Back faces are culled, so the facet's own normal faces the eye.
+    vec3 n = normalize(normalMatrix * normal);
+    vec3 v = normalize(-viewPos.xyz);
     float facing = max(dot(n, v), 0.0);
 
     float diffuseA = max(dot(n, normalize(kLightA)), 0.0);
@@ -44,6 +69,15 @@ void main() {
     float facetSeed = hash12(floor(n.xy * 7.0 + 0.5) + floor(max(p_beat, 0.0)) * vec2(3.7, 1.3));
     float sparkle = step(0.83, facetSeed) * beatPulse(p_beat) * sparkleStrength;
 
-    fragColor = vec4(body + specular + rim + vec3(sparkle), 1.0);
+    vColor = body + specular + rim + vec3(sparkle);
+}
+#endif
+
+#ifdef FRAGMENT
+in vec3 vColor;
+layout(location = 0) out vec4 fragColor;
+
+void main() {
+    fragColor = vec4(vColor, 1.0);
 }
 #endif

@@ -1,4 +1,4 @@
-// Demo initialisation: the six framebuffers at the window size with half-size bloom (odd sizes
+// Demo initialisation: the seven framebuffers at the window size with half-size bloom (odd sizes
 // truncate), the look-up tables, the built-in meshes replacing loaded ones, the scene table in
 // "effect" order and the global GL state every frame starts from.
 #include "assets/builtin_meshes.h"
@@ -47,10 +47,11 @@ void expectAttachments(const char* label, Fbo* fbo, int width, int height,
 TEST(DemoFramebuffers, HaveTheirFormatsAndBloomAtTheTruncatedHalfSize) {
     testgl::window();
     struct Case {
-        int width, height, halfWidth, halfHeight, glowWidth, glowHeight;
+        int width, height, halfWidth, halfHeight, glowWidth, glowHeight, nebulaWidth, nebulaHeight;
     };
-    for (const Case& c : {Case{1281, 720, 640, 360, 320, 180}, Case{1280, 720, 640, 360, 320, 180},
-                          Case{641, 361, 320, 180, 160, 90}, Case{3, 2, 1, 1, 1, 1}}) {
+    for (const Case& c :
+         {Case{1281, 720, 640, 360, 320, 180, 320, 180}, Case{1280, 720, 640, 360, 320, 180, 320, 180},
+          Case{641, 361, 320, 180, 160, 90, 160, 90}, Case{3, 2, 1, 1, 1, 1, 1, 1}}) {
         SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
         makeDemoFramebuffers(c.width, c.height);
         const int w = c.width, h = c.height, hw = c.halfWidth, hh = c.halfHeight;
@@ -65,6 +66,11 @@ TEST(DemoFramebuffers, HaveTheirFormatsAndBloomAtTheTruncatedHalfSize) {
         expectAttachments("glow", demo::glowFbo, c.glowWidth, c.glowHeight,
                           {{c.glowWidth, c.glowHeight, GL_R11F_G11F_B10F, GL_LINEAR}});
         expectAttachments("encode", demo::encodeFbo, w, h, {{w, h, GL_RGBA32F, GL_LINEAR}});
+        // The scene's formats at the truncated quarter size, so the scene depth can be brought down to it.
+        const int nw = c.nebulaWidth, nh = c.nebulaHeight;
+        expectAttachments(
+            "nebula", demo::nebulaFbo, nw, nh,
+            {{nw, nh, GL_R11F_G11F_B10F, GL_LINEAR}, {nw, nh, GL_DEPTH_COMPONENT24, GL_LINEAR}});
     }
     destroyDemoFramebuffers();
 }

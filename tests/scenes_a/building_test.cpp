@@ -12,8 +12,8 @@ TEST_F(SceneTest, BuildingDrawsTowerChainsAndRibbonsInOrder) {
     params["nebula_size"] = 7.0f;   // a track value the scene overrides
     params["p_neb_structs"] = 0.1f; // likewise
     sceneBuildingEffu(frame());
-    EXPECT_EQ(drawRuns(),
-              (std::vector<std::string>{"building/walls x50", "nebula/nebula3 x60", "ribbon/ribbon x2"}));
+    EXPECT_EQ(drawRuns(), (std::vector<std::string>{"building/walls x50", "nebula/nebula3 x60",
+                                                    "quad/nebula_mix x1", "ribbon/ribbon x2"}));
     EXPECT_EQ(params["nebula_size"], 2.0f);
     EXPECT_EQ(params["p_neb_structs"], 0.7f);
     EXPECT_FLOAT_EQ(params["neb_color_offset_ratio"], -0.07f);

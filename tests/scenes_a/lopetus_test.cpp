@@ -24,9 +24,9 @@ protected:
 
 TEST_F(LopetusTest, DrawsDonutStarsNebulaeChainAndRibbonsInOrder) {
     sceneLopetus(frame());
-    EXPECT_EQ(drawRuns(),
-              (std::vector<std::string>{"donut/gold2 x1", "/stars x1", "nebula/nebula4 x2",
-                                        "nebula/nebula x60", "nebula/nebula2 x45", "ribbon/ribbon_end x3"}));
+    EXPECT_EQ(drawRuns(), (std::vector<std::string>{"donut/gold2 x1", "/stars x1", "nebula/nebula4 x2",
+                                                    "nebula/nebula x60", "nebula/nebula2 x45",
+                                                    "quad/nebula_mix x1", "ribbon/ribbon_end x3"}));
     EXPECT_EQ(params["nebula_size"], 3.0f);
     EXPECT_EQ(params["p_neb_structs"], 0.2f);
     EXPECT_TRUE(glIsEnabled(GL_CULL_FACE));

@@ -98,6 +98,83 @@ TEST_F(SceneTest, NebulaClipPlaneLeavesTheCloudAsItWas) {
     EXPECT_EQ(differing, 0u);
 }
 
+// The column that splits the cloud below about in two.
+int splitColumn(int width) {
+    return width * 5 / 8;
+}
+
+// The scene's colour (red channel) after a cloud of layers over a grey picture whose part left of the
+// split column lies at depth `leftDepth` (the rest at the far end), the layers drawn through the nebula
+// target or, with `direct`, straight into the scene.
+std::vector<float> sceneRedAfterCloud(const Frame& frame, float leftDepth, bool direct) {
+    glDepthMask(GL_TRUE); // the drawer leaves depth writes off, which would keep the clears off depth
+    beginSceneFrame();
+    const int width = frame.targets.scene->width, height = frame.targets.scene->height;
+    glClearColor(0.125f, 0.125f, 0.125f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, 0, splitColumn(width), height);
+    glClearDepth(leftDepth);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glClearDepth(1.0);
+    glDisable(GL_SCISSOR_TEST);
+
+    Canvaso::perspective(60.0f, float(width), float(height), 0.1f, 1000.0f);
+    Canvaso::lookAt(glm::vec3(0.0f, 4.0f, 30.0f), glm::vec3(0.0f, 6.0f, 0.0f));
+    frame.params["nebula_size"] = 6.0f;
+    frame.params["neb_color_offset_ratio"] = 0.1f;
+    Canvaso::useMaterial("nebula2");
+    if (!direct) beginNebulaLayers(frame);
+    drawNebula(frame.params);
+    if (!direct) addNebulaLayers(frame);
+
+    std::vector<float> pixels(size_t(width) * size_t(height) * 3);
+    frame.targets.scene->bind(GL_READ_FRAMEBUFFER);
+    glReadBuffer(GL_COLOR_ATTACHMENT0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadPixels(0, 0, width, height, GL_RGB, GL_FLOAT, pixels.data());
+    std::vector<float> red(size_t(width) * size_t(height));
+    for (size_t i = 0; i < red.size(); ++i) red[i] = pixels[3 * i];
+    return red;
+}
+
+// Layers drawn in the smaller target land where they would have landed in the scene, adding about
+// the same light (softened only by the smaller size), and stay hidden behind what was drawn before
+// them; afterwards the scene is bound again with additive light on and depth writes off.
+TEST_F(SceneTest, NebulaLayersThroughTheirTargetAddToTheSceneAndHideBehindIt) {
+    const Frame through = frame();
+    ASSERT_NE(through.targets.nebula, nullptr);
+    const int width = through.targets.scene->width, height = through.targets.scene->height;
+    const std::vector<float> direct = sceneRedAfterCloud(through, 1.0f, true);
+    const std::vector<float> open = sceneRedAfterCloud(through, 1.0f, false);
+    expectAdditiveWithoutDepthWrites();
+    GLint drawing = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawing);
+    EXPECT_EQ(GLuint(drawing), through.targets.scene->id);
+    const std::vector<float> hidden = sceneRedAfterCloud(through, 0.0f, false);
+
+    double directLight = 0.0, openLight = 0.0;
+    const int split = splitColumn(width);
+    size_t litLeft = 0, litRight = 0, darkened = 0, shownOnTheLeft = 0, hiddenOnTheRight = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const size_t i = size_t(y) * size_t(width) + size_t(x);
+            directLight += direct[i] - 0.125f;
+            openLight += open[i] - 0.125f;
+            (x < split ? litLeft : litRight) += direct[i] > 0.126f;
+            darkened += open[i] < 0.124f;
+            // Away from the split, where the smaller target's texels reach across it.
+            if (x < split - 8) shownOnTheLeft += hidden[i] != 0.125f;
+            if (x > split + 8) hiddenOnTheRight += std::fabs(hidden[i] - open[i]) > 1e-3f;
+        }
+    EXPECT_GT(litLeft, direct.size() / 200) << "the cloud lies on both sides of the split";
+    EXPECT_GT(litRight, direct.size() / 200);
+    EXPECT_NEAR(openLight / directLight, 1.0, 0.05);
+    EXPECT_EQ(darkened, 0u);
+    EXPECT_EQ(shownOnTheLeft, 0u) << "layers behind the near half show through";
+    EXPECT_EQ(hiddenOnTheRight, 0u) << "the far half lost light it should have";
+}
+
 TEST_F(SceneTest, NebulaLayersTakeTheirColourOffsetAndSpiralOut) {
     watchedUniform = "neb_color_offset";
     params["nebula_size"] = 3.0f;

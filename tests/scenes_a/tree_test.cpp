@@ -107,7 +107,7 @@ TEST_F(TreeTest, NebulaStarsChainAndDonutFollowInOrder) {
         std::vector<std::string> runs;
     };
     const std::vector<std::string> withoutDonut = {"diamond/shiny x2", "nebula/nebula x60", "/stars x1",
-                                                   "nebula/nebula2 x45"};
+                                                   "nebula/nebula2 x45", "quad/nebula_mix x1"};
     std::vector<std::string> withDonut = withoutDonut;
     withDonut.push_back("donut/donitsi x1");
     for (const Case& c : {Case{0.999f, withoutDonut}, Case{1.0f, withDonut}}) {
