@@ -259,7 +259,7 @@ void updateUniforms(const Shader& shader) {
 }
 
 void drawOverlay(const Texture& texture, GLenum blendDst, float x, float y, float scaleX, float scaleY,
-                 float alpha, std::string shaderName) {
+                 float alpha, std::string shaderName, bool onlyWhereDepthUndrawn) {
     Shader& shader = loadedShader(shaderName, "Canvaso::drawOverlay");
     Mesh& quad = loadedMesh(kQuadModel, "Canvaso::drawOverlay");
     shader.use();
@@ -278,9 +278,24 @@ void drawOverlay(const Texture& texture, GLenum blendDst, float x, float y, floa
 
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, blendDst);
-    glDisable(GL_DEPTH_TEST);
+    GLboolean depthWrites = GL_TRUE;
+    if (onlyWhereDepthUndrawn) {
+        glGetBooleanv(GL_DEPTH_WRITEMASK, &depthWrites);
+        // Every fragment at the far value, kept only where the target's depth still holds it. The
+        // test runs before the fragment program, so the hidden pixels cost next to nothing.
+        glDepthRange(1.0, 1.0);
+        glDepthFunc(GL_EQUAL);
+        glDepthMask(GL_FALSE);
+    } else {
+        glDisable(GL_DEPTH_TEST);
+    }
     recordDraw(kQuadModel, shaderName, overlayTransform, 1, GL_TRIANGLES);
     quad.draw(GL_TRIANGLES);
+    if (onlyWhereDepthUndrawn) {
+        glDepthRange(0.0, 1.0);
+        glDepthFunc(GL_LESS);
+        glDepthMask(depthWrites);
+    }
     glEnable(GL_DEPTH_TEST);
     glDisable(GL_BLEND);
 }
@@ -290,9 +305,12 @@ void drawOverlay(const Texture& texture, float x, float y, float scaleX, float s
     drawOverlay(texture, GL_ONE_MINUS_SRC_ALPHA, x, y, scaleX, scaleY, alpha, std::move(shaderName));
 }
 
-void drawFullscreenQuad() {
+static void drawQuadOverTarget(bool blended) {
     Mesh& quad = loadedMesh(kQuadModel, "Canvaso::drawFullscreenQuad");
-    glEnable(GL_BLEND);
+    if (blended)
+        glEnable(GL_BLEND);
+    else
+        glDisable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDisable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);
@@ -302,6 +320,14 @@ void drawFullscreenQuad() {
     glEnable(GL_DEPTH_TEST);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDisable(GL_BLEND);
+}
+
+void drawFullscreenQuad() {
+    drawQuadOverTarget(true);
+}
+
+void drawOpaqueFullscreenQuad() {
+    drawQuadOverTarget(false);
 }
 
 void setDrawRecorder(std::function<void(const DrawRecord&)> recorder) {

@@ -62,12 +62,17 @@ void drawMesh(Mesh* mesh, int instance_count, GLenum mode);
 void drawModel(const std::string& name);
 // Brings `shader` and the transform block up to date for a draw with the current material.
 void updateUniforms(const Shader& shader);
+// With `onlyWhereDepthUndrawn` the overlay lands only on pixels whose depth in the bound target still
+// holds the far value 1 (no draw wrote depth there); otherwise depth is ignored. Depth is left as it was.
 void drawOverlay(const Texture& texture, GLenum blendDst, float x, float y, float scaleX, float scaleY,
-                 float alpha, std::string shaderName);
+                 float alpha, std::string shaderName, bool onlyWhereDepthUndrawn = false);
 void drawOverlay(const Texture& texture, float x, float y, float scaleX, float scaleY, float alpha,
                  std::string shaderName);
 // Draws "quad" with the program in use, alpha-blended, without depth.
 void drawFullscreenQuad();
+// Draws "quad" with the program in use over every pixel of the target, replacing what it held (no
+// blending), without depth.
+void drawOpaqueFullscreenQuad();
 
 // Pass verbs ---------------------------------------------------------------------------------------
 // A pass reads as: begin the target (and clear it), set the modes, apply a program with the frame's
@@ -85,6 +90,8 @@ struct OverlayPlacement {
     float scaleX = 1.0f, scaleY = 1.0f;
     float alpha = 1.0f;
     bool additive = false;
+    // Only over pixels whose depth in the target was never written (see drawOverlay above).
+    bool onlyWhereDepthUndrawn = false;
 };
 
 // The state every pass may assume unless it sets its own: depth testing on with GL_LESS, back faces
@@ -145,6 +152,9 @@ void drawOverlay(const Texture& texture, const OverlayPlacement& placement, cons
 // `height` from the corner), then leaves the state a full-screen quad leaves: alpha-over blend function
 // with blending off, depth testing and depth writes on, the window's framebuffer bound.
 void copyToWindow(Fbo& source, int width, int height);
+// Copies the depth of `source` into the depth of `target` (the same size and format) as it stands.
+// Leaves `target` bound for drawing and `source` for reading.
+void copyDepth(Fbo& source, Fbo& target);
 
 // Draws into `scratch` (bound for drawing, cleared to `clearColor`, depth tested and written), then
 // binds `target` for drawing again with `scratch` for reading and hands `layOver` the scratch picture

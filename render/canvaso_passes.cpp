@@ -122,9 +122,8 @@ void limitDrawingToOverlay(const TexelRect& covered, const OverlayPlacement& pla
     // of level 0 and reaches 2^n further, so the margin follows the coarsest level the draw reads.
     GLint viewport[4] = {0, 0, 0, 0};
     glGetIntegerv(GL_VIEWPORT, viewport);
-    const float texelsPerPixel =
-        std::max(float(width) / (std::fabs(placement.scaleX) * float(viewport[2])),
-                 float(height) / (std::fabs(placement.scaleY) * float(viewport[3])));
+    const float texelsPerPixel = std::max(float(width) / (std::fabs(placement.scaleX) * float(viewport[2])),
+                                          float(height) / (std::fabs(placement.scaleY) * float(viewport[3])));
     if (!(texelsPerPixel < 4096.0f)) { // a quad squeezed to nothing (or worse): nothing to gain
         drawEverywhere();
         return;
@@ -187,7 +186,7 @@ void drawFullscreenPass(Shader& program, const ParamMap& params) {
 void drawOverlay(const Texture& texture, const OverlayPlacement& placement, const std::string& shaderName) {
     const GLenum blendDst = placement.additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA;
     drawOverlay(texture, blendDst, placement.x, placement.y, placement.scaleX, placement.scaleY,
-                placement.alpha, shaderName);
+                placement.alpha, shaderName, placement.onlyWhereDepthUndrawn);
 }
 
 void copyToWindow(Fbo& source, int width, int height) {
@@ -198,6 +197,17 @@ void copyToWindow(Fbo& source, int width, int height) {
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
     glEnable(GL_DEPTH_TEST);
+}
+
+void copyDepth(Fbo& source, Fbo& target) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, source.id);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target.id);
+    // Not clipped by a scissor left on by an earlier pass.
+    const GLboolean scissored = glIsEnabled(GL_SCISSOR_TEST);
+    glDisable(GL_SCISSOR_TEST);
+    glBlitFramebuffer(0, 0, source.width, source.height, 0, 0, target.width, target.height,
+                      GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+    if (scissored) glEnable(GL_SCISSOR_TEST);
 }
 
 void drawThroughScratch(Fbo& scratch, Fbo& target, const glm::vec4& clearColor,
