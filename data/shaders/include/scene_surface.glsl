@@ -18,6 +18,14 @@ out vec3 vWorldPos;
 out vec4 vColor;
 out vec2 vUv;
 
+// A file that hands more to its fragment stage defines SURFACE_MORE_OUTPUTS first and writes
+// `void surfaceMoreOutputs()`, called at the end of main() with every output above written.
+#ifdef SURFACE_MORE_OUTPUTS
+void surfaceMoreOutputs();
+#else
+void surfaceMoreOutputs() {}
+#endif
+
 void main() {
     vec4 viewPos = modelViewMatrix * vec4(position.xyz, 1.0);
     vViewPos = viewPos.xyz;
@@ -29,6 +37,7 @@ void main() {
 #ifdef SURFACE_KEEPS_VERTEX
     if (!surfaceKeepsVertex(color)) gl_Position = vec4(2.0, 2.0, 2.0, 1.0);
 #endif
+    surfaceMoreOutputs();
 }
 #endif
 
