@@ -21,8 +21,12 @@ void stampEchoes(ParamMap& params, const Texture& picture, const std::string& pr
         copy.y = float(i) * params["ovr_y"];
         copy.scaleX = size;
         copy.scaleY = size;
-        // Under the full-size copy's opaque pixels nothing below shows.
-        copy.onlyWhereDepthUndrawn = opaqueWhereDepthDrawn && i > 0;
+        // Under the full-size copy's opaque pixels nothing below shows, and the full-size copy, laid
+        // pixel on texel, changes nothing anywhere else: it only replaces those pixels.
+        if (opaqueWhereDepthDrawn) {
+            copy.depthLimit = i > 0 ? Canvaso::DepthLimit::Undrawn : Canvaso::DepthLimit::Drawn;
+            copy.replaces = i == 0;
+        }
         Canvaso::limitDrawingToOverlay(covered, copy);
         Canvaso::drawOverlay(picture, copy, programName);
     }

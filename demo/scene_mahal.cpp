@@ -29,9 +29,10 @@ static float tunnelHue(int i, float feedHue) {
 }
 
 // The palace picture echoed over the scene with shader "overlay_hue", each copy turned in hue by
-// `hueOfCopy`. Every program that draws the palace and its cage writes alpha 1, and the scratch is cleared to
-// alpha 0, so the picture is opaque exactly where its depth was written: with that depth copied under the
-// echoes, the copies below the full-size one skip the pixels it covers whole.
+// `hueOfCopy`. Every program that draws the palace and its cage writes alpha 1 and the scratch is
+// cleared to alpha 0, so the picture is opaque where its depth was written and empty elsewhere: with
+// that depth copied under the echoes, the copies below the full-size one skip the pixels it covers,
+// and it touches only those.
 static void stampHueEchoes(const Frame& frame, const Texture& picture,
                            const std::function<float(int)>& hueOfCopy) {
     ParamMap& params = frame.params;

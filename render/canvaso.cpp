@@ -259,7 +259,7 @@ void updateUniforms(const Shader& shader) {
 }
 
 void drawOverlay(const Texture& texture, GLenum blendDst, float x, float y, float scaleX, float scaleY,
-                 float alpha, std::string shaderName, bool onlyWhereDepthUndrawn) {
+                 float alpha, std::string shaderName, DepthLimit depthLimit, bool blended) {
     Shader& shader = loadedShader(shaderName, "Canvaso::drawOverlay");
     Mesh& quad = loadedMesh(kQuadModel, "Canvaso::drawOverlay");
     shader.use();
@@ -276,22 +276,26 @@ void drawOverlay(const Texture& texture, GLenum blendDst, float x, float y, floa
     const GLint alphaLocation = shader.uniformLocation("overlayAlpha");
     if (alphaLocation != -1) glUniform1f(alphaLocation, alpha);
 
-    glEnable(GL_BLEND);
+    if (blended)
+        glEnable(GL_BLEND);
+    else
+        glDisable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, blendDst);
     GLboolean depthWrites = GL_TRUE;
-    if (onlyWhereDepthUndrawn) {
+    if (depthLimit != DepthLimit::None) {
         glGetBooleanv(GL_DEPTH_WRITEMASK, &depthWrites);
-        // Every fragment at the far value, kept only where the target's depth still holds it. The
-        // test runs before the fragment program, so the hidden pixels cost next to nothing.
+        // Every fragment at the far value, kept where the target's depth still holds it (or where it
+        // is nearer). The test runs before the fragment program, so the pixels left out cost next to
+        // nothing.
         glDepthRange(1.0, 1.0);
-        glDepthFunc(GL_EQUAL);
+        glDepthFunc(depthLimit == DepthLimit::Undrawn ? GL_EQUAL : GL_GREATER);
         glDepthMask(GL_FALSE);
     } else {
         glDisable(GL_DEPTH_TEST);
     }
     recordDraw(kQuadModel, shaderName, overlayTransform, 1, GL_TRIANGLES);
     quad.draw(GL_TRIANGLES);
-    if (onlyWhereDepthUndrawn) {
+    if (depthLimit != DepthLimit::None) {
         glDepthRange(0.0, 1.0);
         glDepthFunc(GL_LESS);
         glDepthMask(depthWrites);

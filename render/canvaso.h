@@ -62,10 +62,14 @@ void drawMesh(Mesh* mesh, int instance_count, GLenum mode);
 void drawModel(const std::string& name);
 // Brings `shader` and the transform block up to date for a draw with the current material.
 void updateUniforms(const Shader& shader);
-// With `onlyWhereDepthUndrawn` the overlay lands only on pixels whose depth in the bound target still
-// holds the far value 1 (no draw wrote depth there); otherwise depth is ignored. Depth is left as it was.
+// Which pixels of the bound target an overlay may land on, by the target's depth: any, only those
+// whose depth still holds the far value 1 (no draw wrote depth there), or only those where a draw did.
+enum class DepthLimit { None, Undrawn, Drawn };
+// `depthLimit` keeps the overlay to some pixels (depth itself is left as it was); without `blended`
+// the overlay's colour replaces the pixels it lands on, for an opaque picture.
 void drawOverlay(const Texture& texture, GLenum blendDst, float x, float y, float scaleX, float scaleY,
-                 float alpha, std::string shaderName, bool onlyWhereDepthUndrawn = false);
+                 float alpha, std::string shaderName, DepthLimit depthLimit = DepthLimit::None,
+                 bool blended = true);
 void drawOverlay(const Texture& texture, float x, float y, float scaleX, float scaleY, float alpha,
                  std::string shaderName);
 // Draws "quad" with the program in use, alpha-blended, without depth.
@@ -90,8 +94,10 @@ struct OverlayPlacement {
     float scaleX = 1.0f, scaleY = 1.0f;
     float alpha = 1.0f;
     bool additive = false;
-    // Only over pixels whose depth in the target was never written (see drawOverlay above).
-    bool onlyWhereDepthUndrawn = false;
+    // Which pixels it may land on by the target's depth, and whether it replaces them unblended (see
+    // drawOverlay above).
+    DepthLimit depthLimit = DepthLimit::None;
+    bool replaces = false;
 };
 
 // The state every pass may assume unless it sets its own: depth testing on with GL_LESS, back faces

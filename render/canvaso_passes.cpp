@@ -186,7 +186,7 @@ void drawFullscreenPass(Shader& program, const ParamMap& params) {
 void drawOverlay(const Texture& texture, const OverlayPlacement& placement, const std::string& shaderName) {
     const GLenum blendDst = placement.additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA;
     drawOverlay(texture, blendDst, placement.x, placement.y, placement.scaleX, placement.scaleY,
-                placement.alpha, shaderName, placement.onlyWhereDepthUndrawn);
+                placement.alpha, shaderName, placement.depthLimit, !placement.replaces);
 }
 
 void copyToWindow(Fbo& source, int width, int height) {

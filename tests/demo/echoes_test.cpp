@@ -1,7 +1,8 @@
 // The echo stamp draws each copy only where the picture has something, and, when told the picture is
 // opaque where its depth was drawn, not under the full-size copy's opaque pixels: the target must end
 // up as if every copy had been drawn whole, over a picture with a few small marks (one at an edge, one
-// half transparent), over a large opaque block and over an empty one.
+// half transparent; left out where the picture must be opaque or empty), over a large opaque block
+// and over an empty one.
 #include "demo/echoes.h"
 #include "render/canvaso.h"
 #include "render/fbo.h"
@@ -87,10 +88,14 @@ TEST_F(EchoesTest, CopiesLimitedToThePictureContentLeaveTheSamePixels) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        paintPicture(c.marks);
-        const std::vector<float> whole = stamp(Stamp::Whole);
         for (const Stamp how : {Stamp::Limited, Stamp::HiddenUnderDepth}) {
             SCOPED_TRACE(how == Stamp::Limited ? "limited" : "hidden under depth");
+            // A picture stamped by depth is opaque where its depth was drawn and empty elsewhere.
+            std::vector<std::vector<int>> marks;
+            for (const std::vector<int>& m : c.marks)
+                if (how == Stamp::Limited || m[4] == 3) marks.push_back(m);
+            paintPicture(marks);
+            const std::vector<float> whole = stamp(Stamp::Whole);
             const std::vector<float> limited = stamp(how);
             ASSERT_EQ(limited.size(), whole.size());
             // Exact but for rounding: with part of a copy left out, the renderer starts interpolating
