@@ -1,6 +1,7 @@
 // Scene "final": two full-frame picture layers, the second added over the first with twice the
 // horizontal shift so they slide against each other, and the gold logo turning in front of them with
-// the beat-driven wobble of scene "raymarched". No state between frames.
+// the beat-driven wobble of scene "raymarched". No state between frames. The layers are drawn in one
+// pass that reads both pictures, unless a cut bands them.
 #include "demo/scenes.h"
 
 #include "assets/shader.h"

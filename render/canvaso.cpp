@@ -284,9 +284,9 @@ void drawOverlay(const Texture& texture, GLenum blendDst, float x, float y, floa
     GLboolean depthWrites = GL_TRUE;
     if (depthLimit != DepthLimit::None) {
         glGetBooleanv(GL_DEPTH_WRITEMASK, &depthWrites);
-        // Every fragment at the far value, kept where the target's depth still holds it (or where it
-        // is nearer). The test runs before the fragment program, so the pixels left out cost next to
-        // nothing.
+        // Every fragment at the far value: kept where the target's depth still holds it (undrawn), or
+        // where a draw made it nearer (drawn). The test runs before the fragment program, so the
+        // pixels left out cost next to nothing.
         glDepthRange(1.0, 1.0);
         glDepthFunc(depthLimit == DepthLimit::Undrawn ? GL_EQUAL : GL_GREATER);
         glDepthMask(GL_FALSE);
