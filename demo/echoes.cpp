@@ -10,7 +10,7 @@
 static constexpr int kEchoCopies = 21;
 
 void stampEchoes(ParamMap& params, const Texture& picture, const std::string& programName,
-                 const std::function<void(int copy)>& beforeCopy) {
+                 const std::function<void(int copy)>& beforeCopy, bool opaqueWhereDepthDrawn) {
     const float shrink = params["tree_scale"];
     const Canvaso::TexelRect covered = Canvaso::coveredTexels(picture);
     for (int i = kEchoCopies - 1; i >= 0; --i) {
@@ -21,6 +21,12 @@ void stampEchoes(ParamMap& params, const Texture& picture, const std::string& pr
         copy.y = float(i) * params["ovr_y"];
         copy.scaleX = size;
         copy.scaleY = size;
+        // Under the full-size copy's opaque pixels nothing below shows, and the full-size copy, laid
+        // pixel on texel, changes nothing anywhere else: it only replaces those pixels.
+        if (opaqueWhereDepthDrawn) {
+            copy.depthLimit = i > 0 ? Canvaso::DepthLimit::Undrawn : Canvaso::DepthLimit::Drawn;
+            copy.replaces = i == 0;
+        }
         Canvaso::limitDrawingToOverlay(covered, copy);
         Canvaso::drawOverlay(picture, copy, programName);
     }

@@ -15,5 +15,10 @@ class Texture;
 // applied. The smallest copy goes first, so the full-size copy at the origin lands last and on top.
 // `beforeCopy(i)` runs before each copy, for per-copy uniforms. Each copy draws only the pixels that the
 // picture's non-transparent part reaches; the rest would blend to what the target already holds.
+// With `opaqueWhereDepthDrawn` the caller promises that the picture is the target's size, opaque where
+// the target's depth was written and empty elsewhere (its own depth copied over): the copies
+// under the full-size one then leave those pixels alone, as the full-size copy covers them whole, and
+// the full-size copy, whose every pixel reads one texel, is written unblended over those pixels only,
+// as it leaves the others as they were.
 void stampEchoes(ParamMap& params, const Texture& picture, const std::string& programName,
-                 const std::function<void(int copy)>& beforeCopy = {});
+                 const std::function<void(int copy)>& beforeCopy = {}, bool opaqueWhereDepthDrawn = false);

@@ -1,8 +1,10 @@
 // Scene "final": two full-frame picture layers, the second added over the first with twice the
 // horizontal shift so they slide against each other, and the gold logo turning in front of them with
-// the beat-driven wobble of scene "raymarched". No state between frames.
+// the beat-driven wobble of scene "raymarched". No state between frames. The layers are drawn in one
+// pass that reads both pictures, unless a cut bands them.
 #include "demo/scenes.h"
 
+#include "assets/shader.h"
 #include "demo/gold_logo.h"
 #include "render/canvaso.h"
 
@@ -11,6 +13,14 @@
 static constexpr float kBackLayerScale = 1.09375f;
 static constexpr float kFrontLayerScale = 1.1f;
 
+// Where a layer placed by `placement` reads its texture at target uv (0..1 across the frame): at
+// uv * x + (y, z). The placement's scales are equal.
+static glm::vec4 layerPlace(const Canvaso::OverlayPlacement& placement) {
+    const float scale = placement.scaleX;
+    return glm::vec4(1.0f / scale, 0.5f - (1.0f + placement.x) / (2.0f * scale),
+                     0.5f - (1.0f + placement.y) / (2.0f * scale), 0.0f);
+}
+
 static void drawBackgroundLayers(ParamMap& params) {
     const float alpha = params["ovr_alpha"];
     Canvaso::OverlayPlacement back;
@@ -18,14 +28,28 @@ static void drawBackgroundLayers(ParamMap& params) {
     back.y = params["ovr_y"];
     back.scaleX = back.scaleY = kBackLayerScale;
     back.alpha = alpha;
-    Canvaso::drawOverlay(Canvaso::loadedTexture("bigbg", "sceneFinal"), back, "overlay");
     Canvaso::OverlayPlacement front;
     front.x = 2.0f * params["ovr_x"];
     front.y = params["ovr_y"];
     front.scaleX = front.scaleY = kFrontLayerScale;
     front.alpha = alpha;
     front.additive = true;
-    Canvaso::drawOverlay(Canvaso::loadedTexture("bigbg2", "sceneFinal"), front, "overlay");
+    const Texture& backTexture = Canvaso::loadedTexture("bigbg", "sceneFinal");
+    const Texture& frontTexture = Canvaso::loadedTexture("bigbg2", "sceneFinal");
+    // A cut ("p_ovr_y_cut_size") bands each layer in program "overlay": then they go one by one.
+    if (params["p_ovr_y_cut_size"] != 0.0f) {
+        Canvaso::drawOverlay(backTexture, back, "overlay");
+        Canvaso::drawOverlay(frontTexture, front, "overlay");
+        return;
+    }
+    // Both over the frame's black clear in one unblended pass, the same sum.
+    Shader& layers = Canvaso::useProgram("overlay_layers");
+    Canvaso::bindTexture(layers, "backTex", 0, backTexture);
+    Canvaso::bindTexture(layers, "frontTex", 1, frontTexture);
+    layers.setUniform("backPlace", layerPlace(back));
+    layers.setUniform("frontPlace", layerPlace(front));
+    layers.setUniform("overlayAlpha", alpha);
+    Canvaso::drawFullscreenQuad(Canvaso::Blend::Off);
 }
 
 void sceneFinal(const Frame& frame) {

@@ -1,7 +1,8 @@
 // Scenes "mahal" and "mahal_tunnel": the palace drawn into the post framebuffer, then stamped 21 times
 // over the scene framebuffer with shader "overlay_hue", each copy smaller and hue-shifted, for a trail
 // of tinted echoes. "mahal" adds the neon sky, a camera that shakes on the beat and a big glowing
-// box; "mahal_tunnel" stacks five ever smaller palaces. The post framebuffer is only scratch here.
+// box; "mahal_tunnel" stacks five ever smaller palaces. The post framebuffer is only scratch here;
+// its depth is copied under the echoes so that they skip what the full-size copy hides.
 #include "demo/scene_camera.h"
 #include "demo/scenes.h"
 
@@ -28,12 +29,18 @@ static float tunnelHue(int i, float feedHue) {
 }
 
 // The palace picture echoed over the scene with shader "overlay_hue", each copy turned in hue by
-// `hueOfCopy`.
-static void stampHueEchoes(ParamMap& params, const Texture& picture,
+// `hueOfCopy`. Every program that draws the palace and its cage writes alpha 1 and the scratch is
+// cleared to alpha 0, so the picture is opaque where its depth was written and empty elsewhere: with
+// that depth copied under the echoes, the copies below the full-size one skip the pixels it covers,
+// and it touches only those.
+static void stampHueEchoes(const Frame& frame, const Texture& picture,
                            const std::function<float(int)>& hueOfCopy) {
+    ParamMap& params = frame.params;
+    Canvaso::copyDepth(*frame.targets.post, *frame.targets.scene);
     Shader& overlayHue = Canvaso::applyProgram("overlay_hue", params);
-    stampEchoes(params, picture, "overlay_hue",
-                [&](int copy) { overlayHue.setUniform("overlayHue", hueOfCopy(copy)); });
+    stampEchoes(
+        params, picture, "overlay_hue",
+        [&](int copy) { overlayHue.setUniform("overlayHue", hueOfCopy(copy)); }, true);
 }
 
 // The palace is drawn alone over a cleared blue with zero alpha, so only the palace echoes.
@@ -55,17 +62,29 @@ static glm::vec3 shakenTarget(ParamMap& params) {
     return glm::vec3(shakeY * distance, targetHeight + shakeX * distance, std::sin(shakeX) * distance);
 }
 
+// The palace in marble and gold: two programs, each drawing only its own faces of the one model.
+static void drawMarbleAndGoldPalace() {
+    Canvaso::useMaterial("mahal");
+    Canvaso::drawModel("tajmahal");
+    Canvaso::useMaterial("mahal_gold");
+    Canvaso::drawModel("tajmahal");
+}
+
 // The palace in its glowing box, under the scene's turn by "spin".
 static void drawPalaceInBox(const Frame& frame) {
     ParamMap& params = frame.params;
     Canvaso::pushIdentity();
     Canvaso::rotateY(params["spin"]);
-    Canvaso::useMaterial(std::trunc(params["flip"]) != 0.0f ? "glow" : "mahal");
+    const bool wireframe = std::trunc(params["flip"]) != 0.0f;
+    Canvaso::useMaterial(wireframe ? "glow" : "mahal");
     useWindowPerspective(frame, 60.0f, 0.1f, 400.0f);
 
     Canvaso::pushMatrix();
     Canvaso::scale(glm::vec3(2.0f, 2.0f, 2.0f));
-    Canvaso::drawModel("tajmahal");
+    if (wireframe)
+        Canvaso::drawModel("tajmahal");
+    else
+        drawMarbleAndGoldPalace();
     Canvaso::popMatrix();
 
     // The glowing box the palace fits in: 26 x 15 x 26 half-extents, standing on the ground.
@@ -84,7 +103,6 @@ static void drawPalaceTower(const Frame& frame) {
     ParamMap& params = frame.params;
     Canvaso::pushIdentity();
     Canvaso::rotateY(params["spin"]);
-    Canvaso::useMaterial("mahal");
     useWindowPerspective(frame, 60.0f, 0.1f, 200.0f);
     Canvaso::lookAt(glm::vec3(params["camx"], params["camy"], params["camz"]),
                     glm::vec3(0.0f, params["t_height"], 0.0f));
@@ -98,11 +116,11 @@ static void drawPalaceTower(const Frame& frame) {
     const float totalScale = params["totalscale"];
     Canvaso::scale(glm::vec3(totalScale, totalScale, totalScale));
     Canvaso::scale(glm::vec3(0.2f, 0.2f, 0.2f));
-    Canvaso::drawModel("tajmahal");
+    drawMarbleAndGoldPalace();
     for (int copy = 1; copy < kTunnelCopies; ++copy) {
         Canvaso::translate(0.0f, moveUp, 0.0f);
         Canvaso::scale(glm::vec3(0.2f, 0.2f, 0.2f));
-        Canvaso::drawModel("tajmahal");
+        drawMarbleAndGoldPalace();
     }
     Canvaso::popMatrix();
     Canvaso::setCulling(true);
@@ -115,7 +133,7 @@ void sceneMahal(const Frame& frame) {
 
     Canvaso::drawThroughScratch(
         *frame.targets.post, *frame.targets.scene, kPalaceClearColor, [&] { drawPalaceInBox(frame); },
-        [&](const Texture& picture) { stampHueEchoes(params, picture, mahalHue); });
+        [&](const Texture& picture) { stampHueEchoes(frame, picture, mahalHue); });
 }
 
 void sceneMahalTunnel(const Frame& frame) {
@@ -124,6 +142,6 @@ void sceneMahalTunnel(const Frame& frame) {
         *frame.targets.post, *frame.targets.scene, kPalaceClearColor, [&] { drawPalaceTower(frame); },
         [&](const Texture& picture) {
             const float feedHue = params["feed_hue"];
-            stampHueEchoes(params, picture, [feedHue](int i) { return tunnelHue(i, feedHue); });
+            stampHueEchoes(frame, picture, [feedHue](int i) { return tunnelHue(i, feedHue); });
         });
 }

@@ -259,7 +259,7 @@ void updateUniforms(const Shader& shader) {
 }
 
 void drawOverlay(const Texture& texture, GLenum blendDst, float x, float y, float scaleX, float scaleY,
-                 float alpha, std::string shaderName) {
+                 float alpha, std::string shaderName, DepthLimit depthLimit, bool blended) {
     Shader& shader = loadedShader(shaderName, "Canvaso::drawOverlay");
     Mesh& quad = loadedMesh(kQuadModel, "Canvaso::drawOverlay");
     shader.use();
@@ -276,11 +276,30 @@ void drawOverlay(const Texture& texture, GLenum blendDst, float x, float y, floa
     const GLint alphaLocation = shader.uniformLocation("overlayAlpha");
     if (alphaLocation != -1) glUniform1f(alphaLocation, alpha);
 
-    glEnable(GL_BLEND);
+    if (blended)
+        glEnable(GL_BLEND);
+    else
+        glDisable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, blendDst);
-    glDisable(GL_DEPTH_TEST);
+    GLboolean depthWrites = GL_TRUE;
+    if (depthLimit != DepthLimit::None) {
+        glGetBooleanv(GL_DEPTH_WRITEMASK, &depthWrites);
+        // Every fragment at the far value: kept where the target's depth still holds it (undrawn), or
+        // where a draw made it nearer (drawn). The test runs before the fragment program, so the
+        // pixels left out cost next to nothing.
+        glDepthRange(1.0, 1.0);
+        glDepthFunc(depthLimit == DepthLimit::Undrawn ? GL_EQUAL : GL_GREATER);
+        glDepthMask(GL_FALSE);
+    } else {
+        glDisable(GL_DEPTH_TEST);
+    }
     recordDraw(kQuadModel, shaderName, overlayTransform, 1, GL_TRIANGLES);
     quad.draw(GL_TRIANGLES);
+    if (depthLimit != DepthLimit::None) {
+        glDepthRange(0.0, 1.0);
+        glDepthFunc(GL_LESS);
+        glDepthMask(depthWrites);
+    }
     glEnable(GL_DEPTH_TEST);
     glDisable(GL_BLEND);
 }
@@ -306,6 +325,7 @@ void drawFullscreenQuad(Blend blend) {
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDisable(GL_BLEND);
 }
+
 
 void setDrawRecorder(std::function<void(const DrawRecord&)> recorder) {
     drawRecorder = std::move(recorder);

@@ -62,8 +62,14 @@ void drawMesh(Mesh* mesh, int instance_count, GLenum mode);
 void drawModel(const std::string& name);
 // Brings `shader` and the transform block up to date for a draw with the current material.
 void updateUniforms(const Shader& shader);
+// Which pixels of the bound target an overlay may land on, by the target's depth: any, only those
+// whose depth still holds the far value 1 (no draw wrote depth there), or only those where a draw did.
+enum class DepthLimit { None, Undrawn, Drawn };
+// `depthLimit` keeps the overlay to some pixels (depth itself is left as it was); without `blended`
+// the overlay's colour replaces the pixels it lands on, for an opaque picture.
 void drawOverlay(const Texture& texture, GLenum blendDst, float x, float y, float scaleX, float scaleY,
-                 float alpha, std::string shaderName);
+                 float alpha, std::string shaderName, DepthLimit depthLimit = DepthLimit::None,
+                 bool blended = true);
 void drawOverlay(const Texture& texture, float x, float y, float scaleX, float scaleY, float alpha,
                  std::string shaderName);
 // Draws "quad" with the program in use, alpha-blended, without depth.
@@ -89,6 +95,10 @@ struct OverlayPlacement {
     float scaleX = 1.0f, scaleY = 1.0f;
     float alpha = 1.0f;
     bool additive = false;
+    // Which pixels it may land on by the target's depth, and whether it replaces them unblended (see
+    // drawOverlay above).
+    DepthLimit depthLimit = DepthLimit::None;
+    bool replaces = false;
 };
 
 // The state every pass may assume unless it sets its own: depth testing on with GL_LESS, back faces
@@ -110,8 +120,9 @@ void setClearColor(const glm::vec4& color);
 // Clears only the colour of the bound target, to `color`; depth and the clear colour later clears use
 // stay as they were.
 void clearColourOnly(const glm::vec4& color);
-// Brings the depth of `source` to `target` (scaled to its size, each pixel taking the nearest sample)
-// and leaves `target` bound for reading and drawing with its viewport. Depth writes need not be on.
+// Brings the depth of `source` to `target` as it stands (scaled to its size, each pixel taking the
+// nearest sample), whatever the depth-write and scissor settings; leaves `target` bound for drawing
+// with its viewport and `source` for reading.
 void copyDepth(Fbo& source, Fbo& target);
 
 void setBlend(Blend blend);

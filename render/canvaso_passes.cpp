@@ -59,14 +59,17 @@ void clearColourOnly(const glm::vec4& color) {
 
 void copyDepth(Fbo& source, Fbo& target) {
     beginPass(target, source);
-    // Some drivers mask the copy as they mask drawing; the scene's own setting is put back after it.
+    // Some drivers mask the copy as they mask drawing, and a scissor left on by an earlier pass would
+    // clip it; the caller's settings are put back after it.
     GLboolean depthWrites = GL_TRUE;
     glGetBooleanv(GL_DEPTH_WRITEMASK, &depthWrites);
+    const GLboolean scissored = glIsEnabled(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);
+    glDisable(GL_SCISSOR_TEST);
     glBlitFramebuffer(0, 0, source.width, source.height, 0, 0, target.width, target.height,
                       GL_DEPTH_BUFFER_BIT, GL_NEAREST);
     glDepthMask(depthWrites);
-    target.bind(GL_FRAMEBUFFER);
+    if (scissored) glEnable(GL_SCISSOR_TEST);
 }
 
 void setBlend(Blend blend) {
@@ -204,7 +207,7 @@ void drawFullscreenPass(Shader& program, const ParamMap& params) {
 void drawOverlay(const Texture& texture, const OverlayPlacement& placement, const std::string& shaderName) {
     const GLenum blendDst = placement.additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA;
     drawOverlay(texture, blendDst, placement.x, placement.y, placement.scaleX, placement.scaleY,
-                placement.alpha, shaderName);
+                placement.alpha, shaderName, placement.depthLimit, !placement.replaces);
 }
 
 void drawThroughScratch(Fbo& scratch, Fbo& target, const glm::vec4& clearColor,

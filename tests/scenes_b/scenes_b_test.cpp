@@ -256,22 +256,24 @@ TEST_F(ScenesBTest, EchoHueValues) {
     for (float hue : huesOf(sceneMahalTunnel)) EXPECT_EQ(hue, 0.0f);
 }
 
+// The marble palace is drawn in two parts, marble ("mahal") and gold trim ("mahal_gold"); the
+// wireframe one in one draw.
 TEST_F(ScenesBTest, FlipTruncatesTowardZeroToPickThePalaceMaterial) {
     struct Case {
         float flip;
-        const char* material;
+        std::vector<std::string> materials;
     };
-    for (const Case& c : {Case{0.0f, "mahal"}, Case{0.9f, "mahal"}, Case{-0.9f, "mahal"}, Case{1.0f, "glow"},
-                          Case{-1.0f, "glow"}, Case{2.5f, "glow"}}) {
+    const std::vector<std::string> marble{"mahal", "mahal_gold"}, wire{"glow"};
+    for (const Case& c : {Case{0.0f, marble}, Case{0.9f, marble}, Case{-0.9f, marble}, Case{1.0f, wire},
+                          Case{-1.0f, wire}, Case{2.5f, wire}}) {
         SCOPED_TRACE(c.flip);
         params["flip"] = c.flip;
         record();
         runScene(sceneMahal);
-        std::vector<SeenDraw> palace;
+        std::vector<std::string> palace;
         for (const SeenDraw& draw : draws)
-            if (draw.record.model == "tajmahal") palace.push_back(draw);
-        ASSERT_EQ(palace.size(), 1u);
-        EXPECT_EQ(palace[0].record.material, c.material);
+            if (draw.record.model == "tajmahal") palace.push_back(draw.record.material);
+        EXPECT_EQ(palace, c.materials);
         EXPECT_EQ(drawsWith("glow", "cube").size(), 1u) << "the box always glows";
     }
 }
@@ -317,11 +319,14 @@ TEST_F(ScenesBTest, TunnelStacksFiveShrinkingPalaces) {
     record();
     runScene(sceneMahalTunnel);
     std::vector<SeenDraw> palaces = drawsWith("mahal", "tajmahal");
+    std::vector<SeenDraw> trims = drawsWith("mahal_gold", "tajmahal");
     ASSERT_EQ(palaces.size(), 5u);
+    ASSERT_EQ(trims.size(), 5u);
     float scale = 2.0f * 1.5f, height = 0.0f;
     for (int k = 0; k < 5; ++k) {
         SCOPED_TRACE(k);
         const glm::mat4& top = palaces[size_t(k)].record.top;
+        EXPECT_EQ(trims[size_t(k)].record.top, top) << "the gold trim sits on its palace";
         EXPECT_NEAR(glm::length(glm::vec3(top[1])), scale, 1e-5f * scale);
         EXPECT_NEAR(glm::length(glm::vec3(top[3])), height, 1e-4f);
         height += scale * 5.0f;
@@ -338,6 +343,61 @@ TEST_F(ScenesBTest, MahalRunsAsTheVeryFirstScene) {
     runScene(sceneMahal);
     ASSERT_FALSE(draws.empty());
     EXPECT_EQ(draws[0].record.material, "sky");
+}
+
+// "final" lays its two picture layers in one pass over the frame's black: the same pixels as the
+// back layer laid over and the front one added by two overlays, wherever the layers slide (also far
+// enough that the frame's edge shows black) and however they fade. The camera looks straight up, away
+// from the logo.
+TEST_F(ScenesBTest, FinalLayersInOnePassMatchTheTwoOverlays) {
+    struct Case {
+        float x, y, alpha;
+    };
+    params["camz"] = 10.0f;
+    params["t_height"] = 1.0e4f;
+    const int width = demo::sceneFbo->width, height = demo::sceneFbo->height;
+    auto sceneColour = [&] {
+        demo::sceneFbo->bind(GL_READ_FRAMEBUFFER);
+        glReadBuffer(GL_COLOR_ATTACHMENT0);
+        std::vector<float> pixels(size_t(width) * size_t(height) * 4);
+        glReadPixels(0, 0, width, height, GL_RGBA, GL_FLOAT, pixels.data());
+        return pixels;
+    };
+    for (const Case& c : {Case{0.0f, 0.0f, 1.0f}, Case{-0.04f, 0.02f, 0.6f}, Case{0.3f, -0.25f, 1.0f},
+                          Case{0.05f, 0.0f, 0.0f}}) {
+        SCOPED_TRACE(testing::Message() << c.x << ", " << c.y << ", " << c.alpha);
+        params["ovr_x"] = c.x;
+        params["ovr_y"] = c.y;
+        params["ovr_alpha"] = c.alpha;
+        runScene(sceneFinal);
+        const std::vector<float> onePass = sceneColour();
+
+        startFrame();
+        Canvaso::OverlayPlacement back, front;
+        back.x = c.x;
+        back.y = front.y = c.y;
+        front.x = 2.0f * c.x;
+        back.scaleX = back.scaleY = 1.09375f;
+        front.scaleX = front.scaleY = 1.1f;
+        back.alpha = front.alpha = c.alpha;
+        front.additive = true;
+        Canvaso::applyProgram("overlay", params);
+        Canvaso::drawOverlay(Canvaso::loadedTexture("bigbg", "test"), back, "overlay");
+        Canvaso::drawOverlay(Canvaso::loadedTexture("bigbg2", "test"), front, "overlay");
+        const std::vector<float> twoOverlays = sceneColour();
+
+        // Within rounding: the one pass skips the target's rounding between the layers and places
+        // texture coordinates from the whole frame instead of each quad.
+        size_t differing = 0, lit = 0;
+        for (size_t i = 0; i < onePass.size(); i += 4) {
+            for (size_t k = i; k < i + 3; ++k)
+                differing += std::fabs(onePass[k] - twoOverlays[k]) >
+                             std::max(onePass[k], twoOverlays[k]) / 32.0f + 2.0e-3f;
+            lit += twoOverlays[i + 2] > 0.02f;
+        }
+        EXPECT_LE(differing, onePass.size() / 4 / 2000) << "more than 0.05 % of the pixels differ";
+        EXPECT_EQ(lit > 0, c.alpha > 0.0f);
+    }
 }
 
 // Every scene leaves a lit picture in the scene framebuffer, bound for drawing again.

@@ -2,6 +2,9 @@
 // texture coordinates (locations 0 to 3) placed by the "TransformMatrices" block, handed on in view
 // space (where the eye sits at the origin) and in world space. Include after common.glsl; the
 // including file writes the fragment stage's main(). Attributes a mesh lacks read as (0, 0, 0, 1).
+// A file that shades only some faces of a mesh defines SURFACE_KEEPS_VERTEX first and writes
+// `bool surfaceKeepsVertex(vec4 color)`: a refused vertex goes outside the view, so faces made only
+// of refused vertices are dropped before any of their pixels is shaded.
 
 #ifdef VERTEX
 layout(location = 0) in vec4 position;
@@ -15,6 +18,14 @@ out vec3 vWorldPos;
 out vec4 vColor;
 out vec2 vUv;
 
+// A file that hands more to its fragment stage defines SURFACE_MORE_OUTPUTS first and writes
+// `void surfaceMoreOutputs()`, called at the end of main() with every output above written.
+#ifdef SURFACE_MORE_OUTPUTS
+void surfaceMoreOutputs();
+#else
+void surfaceMoreOutputs() {}
+#endif
+
 void main() {
     vec4 viewPos = modelViewMatrix * vec4(position.xyz, 1.0);
     vViewPos = viewPos.xyz;
@@ -23,6 +34,10 @@ void main() {
     vColor = color;
     vUv = texCoord;
     gl_Position = projectionMatrix * viewPos;
+#ifdef SURFACE_KEEPS_VERTEX
+    if (!surfaceKeepsVertex(color)) gl_Position = vec4(2.0, 2.0, 2.0, 1.0);
+#endif
+    surfaceMoreOutputs();
 }
 #endif
 
