@@ -326,7 +326,6 @@ void drawFullscreenQuad(Blend blend) {
     glDisable(GL_BLEND);
 }
 
-
 void setDrawRecorder(std::function<void(const DrawRecord&)> recorder) {
     drawRecorder = std::move(recorder);
 }

@@ -162,7 +162,6 @@ void drawFullscreenPass(Shader& program, const ParamMap& params);
 // `texture` over the bound target with program `shaderName` (see the positional form above).
 void drawOverlay(const Texture& texture, const OverlayPlacement& placement, const std::string& shaderName);
 
-
 // Draws into `scratch` (bound for drawing, cleared to `clearColor`, depth tested and written), then
 // binds `target` for drawing again with `scratch` for reading and hands `layOver` the scratch picture
 // (colour attachment 0) to lay over the target. The scratch contents are gone by the next pass that

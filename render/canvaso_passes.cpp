@@ -142,9 +142,8 @@ void limitDrawingToOverlay(const TexelRect& covered, const OverlayPlacement& pla
     // of level 0 and reaches 2^n further, so the margin follows the coarsest level the draw reads.
     GLint viewport[4] = {0, 0, 0, 0};
     glGetIntegerv(GL_VIEWPORT, viewport);
-    const float texelsPerPixel =
-        std::max(float(width) / (std::fabs(placement.scaleX) * float(viewport[2])),
-                 float(height) / (std::fabs(placement.scaleY) * float(viewport[3])));
+    const float texelsPerPixel = std::max(float(width) / (std::fabs(placement.scaleX) * float(viewport[2])),
+                                          float(height) / (std::fabs(placement.scaleY) * float(viewport[3])));
     if (!(texelsPerPixel < 4096.0f)) { // a quad squeezed to nothing (or worse): nothing to gain
         drawEverywhere();
         return;
