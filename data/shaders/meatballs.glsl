@@ -11,14 +11,40 @@
 uniform float p_time;
 uniform float p_beat;
 
+const int kBalls = 5;
+
+float beatPulse(float beat) {
+    return exp(-5.0 * fract(max(beat, 0.0)));
+}
+
 #ifdef VERTEX
 layout(location = 0) in vec4 position;
 out vec3 vObjectPos;
 flat out vec3 vObjectEye;
+flat out vec4 vBall[kBalls]; // centre (object space) and radius
+flat out float vPulse;
+
+uniform float ballRadius;
+uniform float drift;
+uniform float beatSwell;
+
+// The blobs move with time alone, so every vertex places them alike and no fragment pays for it.
+void placeBalls() {
+    float t = p_time * drift;
+    float swell = 1.0 + beatSwell * vPulse;
+    for (int k = 0; k < kBalls; ++k) {
+        float f = float(k);
+        vec3 centre = 0.5 * vec3(sin(t * (0.7 + 0.13 * f) + f * 1.7), sin(t * (0.9 - 0.11 * f) + f * 2.9),
+                                 cos(t * (0.6 + 0.17 * f) + f * 0.8));
+        vBall[k] = vec4(centre, ballRadius * (0.7 + 0.12 * f) * swell);
+    }
+}
 
 void main() {
     vObjectPos = position.xyz;
     vObjectEye = (modelViewInverseMatrix * vec4(0.0, 0.0, 0.0, 1.0)).xyz;
+    vPulse = beatPulse(p_beat);
+    placeBalls();
     gl_Position = modelViewProjectionMatrix * vec4(position.xyz, 1.0);
 }
 #endif
@@ -26,6 +52,8 @@ void main() {
 #ifdef FRAGMENT
 in vec3 vObjectPos;
 flat in vec3 vObjectEye;
+flat in vec4 vBall[kBalls];
+flat in float vPulse;
 layout(location = 0) out vec4 fragColor;
 
 uniform sampler2D colorbuffer;
@@ -34,36 +62,13 @@ uniform sampler2D depthbuffer;
 uniform vec3 glassTint;
 uniform vec3 rimColor;
 uniform vec3 edgeColor;
-uniform float ballRadius;   // object units (the cube spans -1..1)
 uniform float blendRadius;  // how far apart blobs start to melt together
-uniform float drift;        // blob movement speed
-uniform float beatSwell;    // relative radius gain on the beat
 uniform float refraction;   // picture offset per unit of normal, in screen fractions
 uniform float fringe;       // extra offset of red and blue against green
 uniform float edgeWidth;    // object units
 
-const int kBalls = 5;
 const int kMaxSteps = 40;
 const float kHitDistance = 0.002;
-
-// Filled once per fragment, read by every field evaluation.
-vec3 ballCentre[kBalls];
-float ballSize[kBalls];
-
-float beatPulse(float beat) {
-    return exp(-5.0 * fract(max(beat, 0.0)));
-}
-
-void placeBalls() {
-    float t = p_time * drift;
-    float swell = 1.0 + beatSwell * beatPulse(p_beat);
-    for (int k = 0; k < kBalls; ++k) {
-        float f = float(k);
-        ballCentre[k] = 0.5 * vec3(sin(t * (0.7 + 0.13 * f) + f * 1.7), sin(t * (0.9 - 0.11 * f) + f * 2.9),
-                                   cos(t * (0.6 + 0.17 * f) + f * 0.8));
-        ballSize[k] = ballRadius * (0.7 + 0.12 * f) * swell;
-    }
-}
 
 // Polynomial smooth minimum: blends two distances over `k`.
 float smoothMin(float a, float b, float k) {
@@ -72,9 +77,25 @@ float smoothMin(float a, float b, float k) {
 }
 
 float field(vec3 p) {
-    float d = length(p - ballCentre[0]) - ballSize[0];
-    for (int k = 1; k < kBalls; ++k) d = smoothMin(d, length(p - ballCentre[k]) - ballSize[k], blendRadius);
+    float d = length(p - vBall[0].xyz) - vBall[0].w;
+    for (int k = 1; k < kBalls; ++k) d = smoothMin(d, length(p - vBall[k].xyz) - vBall[k].w, blendRadius);
     return d;
+}
+
+// The stretch of the ray that can meet a blob: each smooth minimum lowers the field by at most a
+// quarter of the blend radius, so with five blobs the surface stays within one blend radius of some
+// blob's sphere. Empty (x > y) where the ray passes all those spheres by.
+vec2 blobSpan(vec3 ro, vec3 rd) {
+    vec2 span = vec2(1e9, -1e9);
+    for (int k = 0; k < kBalls; ++k) {
+        vec3 oc = ro - vBall[k].xyz;
+        float reach = vBall[k].w + blendRadius + kHitDistance;
+        float b = dot(oc, rd);
+        float disc = b * b - dot(oc, oc) + reach * reach;
+        float halfChord = sqrt(max(disc, 0.0));
+        span = disc > 0.0 ? vec2(min(span.x, -b - halfChord), max(span.y, -b + halfChord)) : span;
+    }
+    return span;
 }
 
 vec3 fieldNormal(vec3 p) {
@@ -110,7 +131,7 @@ vec3 shadeBlob(vec3 p, vec2 screenUv) {
     float facing = clamp(dot(n, v), 0.0, 1.0); // two unit vectors can dot to a hair above 1
     float grazing = 1.0 - facing, grazing2 = grazing * grazing;
     mat3 toWorld = mat3(viewInverseMatrix);
-    float pulse = beatPulse(p_beat);
+    float pulse = vPulse;
 
     // The logo picture bent by the blob's skin; the sky fills in where the picture is empty. Each
     // channel is mixed by its own sample's coverage (the picture's empty parts hold a colour that must
@@ -134,23 +155,24 @@ vec3 shadeBlob(vec3 p, vec2 screenUv) {
 
 void main() {
     vec2 screenUv = gl_FragCoord.xy / vec2(textureSize(colorbuffer, 0));
-    float logoDepth = texture(depthbuffer, screenUv).r;
+    // Same size as the target and read at texel centres: a plain fetch is the filtered read.
+    float logoDepth = texelFetch(depthbuffer, ivec2(gl_FragCoord.xy), 0).r;
     float edge = edgeLine(vObjectPos); // before any branch: it takes screen-space derivatives
     vec3 ro = vObjectPos;
     vec3 rd = normalize(vObjectPos - vObjectEye);
 
-    placeBalls();
-    float tExit = exitDistance(ro, rd);
-    float t = 0.0;
+    vec2 span = blobSpan(ro, rd);
+    float tEnd = min(span.y, exitDistance(ro, rd));
+    float t = max(span.x, 0.0);
     bool hit = false;
-    for (int i = 0; i < kMaxSteps; ++i) {
+    // Whole blocks of rays that pass every blob by skip the march.
+    for (int i = 0; i < kMaxSteps && t <= tEnd; ++i) {
         float d = field(ro + rd * t);
         if (d < kHitDistance) {
             hit = true;
             break;
         }
         t += d;
-        if (t > tExit) break;
     }
 
     if (hit) {
@@ -162,6 +184,6 @@ void main() {
     }
     // No blob here (or the logo is nearer): only the cube's edges, where the logo does not cover them.
     if (edge < 0.02 || logoDepth < gl_FragCoord.z) discard;
-    fragColor = vec4(edgeColor * edge * (1.0 + 0.5 * beatPulse(p_beat)), 1.0);
+    fragColor = vec4(edgeColor * edge * (1.0 + 0.5 * vPulse), 1.0);
 }
 #endif
