@@ -98,10 +98,22 @@ vec2 blobSpan(vec3 ro, vec3 rd) {
     return span;
 }
 
+// The field's gradient in one pass: where the smooth minimum's weight h blends a and b, the terms of
+// its derivative in h cancel, leaving mix(grad b, grad a, h). The same h as smoothMin, so the
+// blend is the one the march saw.
 vec3 fieldNormal(vec3 p) {
-    const vec2 e = vec2(1.0, -1.0) * 0.0017;
-    return normalize(e.xyy * field(p + e.xyy) + e.yyx * field(p + e.yyx) + e.yxy * field(p + e.yxy) +
-                     e.xxx * field(p + e.xxx));
+    vec3 towards = p - vBall[0].xyz;
+    float d = length(towards) - vBall[0].w;
+    vec3 gradient = towards / max(length(towards), 1e-6);
+    for (int k = 1; k < kBalls; ++k) {
+        towards = p - vBall[k].xyz;
+        float distance = length(towards);
+        float b = distance - vBall[k].w;
+        float h = clamp(0.5 + 0.5 * (b - d) / blendRadius, 0.0, 1.0);
+        gradient = mix(towards / max(distance, 1e-6), gradient, h);
+        d = mix(b, d, h) - blendRadius * h * (1.0 - h);
+    }
+    return normalize(gradient);
 }
 
 // Distance along `rd` from `ro` (inside or on the cube) to where the ray leaves the cube.
