@@ -290,9 +290,13 @@ void drawOverlay(const Texture& texture, float x, float y, float scaleX, float s
     drawOverlay(texture, GL_ONE_MINUS_SRC_ALPHA, x, y, scaleX, scaleY, alpha, std::move(shaderName));
 }
 
-void drawFullscreenQuad() {
-    Mesh& quad = loadedMesh(kQuadModel, "Canvaso::drawFullscreenQuad");
-    glEnable(GL_BLEND);
+// Both full-screen quads leave the same state: blending off with the alpha-over function, depth on.
+static void drawQuadWithoutDepth(bool blend, const char* user) {
+    Mesh& quad = loadedMesh(kQuadModel, user);
+    if (blend)
+        glEnable(GL_BLEND);
+    else
+        glDisable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDisable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);
@@ -302,6 +306,14 @@ void drawFullscreenQuad() {
     glEnable(GL_DEPTH_TEST);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDisable(GL_BLEND);
+}
+
+void drawFullscreenQuad() {
+    drawQuadWithoutDepth(true, "Canvaso::drawFullscreenQuad");
+}
+
+void drawOpaqueFullscreenQuad() {
+    drawQuadWithoutDepth(false, "Canvaso::drawOpaqueFullscreenQuad");
 }
 
 void setDrawRecorder(std::function<void(const DrawRecord&)> recorder) {

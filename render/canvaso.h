@@ -68,6 +68,10 @@ void drawOverlay(const Texture& texture, float x, float y, float scaleX, float s
                  std::string shaderName);
 // Draws "quad" with the program in use, alpha-blended, without depth.
 void drawFullscreenQuad();
+// The same draw without blending, for a program that writes alpha 1 everywhere: the same pixels over
+// a finite target, but the target is never read, which on a software renderer is a good share of a
+// full-screen pass's cost.
+void drawOpaqueFullscreenQuad();
 
 // Pass verbs ---------------------------------------------------------------------------------------
 // A pass reads as: begin the target (and clear it), set the modes, apply a program with the frame's
