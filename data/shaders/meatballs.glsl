@@ -17,12 +17,15 @@ float beatPulse(float beat) {
     return exp(-5.0 * fract(max(beat, 0.0)));
 }
 
+uniform float blendRadius; // how far apart blobs start to melt together
+
 #ifdef VERTEX
 layout(location = 0) in vec4 position;
 out vec3 vObjectPos;
 flat out vec3 vObjectEye;
 flat out vec4 vBall[kBalls]; // centre (object space) and radius
 flat out float vPulse;
+flat out float vHalfInverseBlend; // the smooth minimum's divisor, inverted once
 
 uniform float ballRadius;
 uniform float drift;
@@ -44,6 +47,7 @@ void main() {
     vObjectPos = position.xyz;
     vObjectEye = (modelViewInverseMatrix * vec4(0.0, 0.0, 0.0, 1.0)).xyz;
     vPulse = beatPulse(p_beat);
+    vHalfInverseBlend = 0.5 / blendRadius;
     placeBalls();
     gl_Position = modelViewProjectionMatrix * vec4(position.xyz, 1.0);
 }
@@ -54,6 +58,7 @@ in vec3 vObjectPos;
 flat in vec3 vObjectEye;
 flat in vec4 vBall[kBalls];
 flat in float vPulse;
+flat in float vHalfInverseBlend;
 layout(location = 0) out vec4 fragColor;
 
 uniform sampler2D colorbuffer;
@@ -62,7 +67,6 @@ uniform sampler2D depthbuffer;
 uniform vec3 glassTint;
 uniform vec3 rimColor;
 uniform vec3 edgeColor;
-uniform float blendRadius;  // how far apart blobs start to melt together
 uniform float refraction;   // picture offset per unit of normal, in screen fractions
 uniform float fringe;       // extra offset of red and blue against green
 uniform float edgeWidth;    // object units
@@ -70,15 +74,19 @@ uniform float edgeWidth;    // object units
 const int kMaxSteps = 40;
 const float kHitDistance = 0.002;
 
-// Polynomial smooth minimum: blends two distances over `k`.
-float smoothMin(float a, float b, float k) {
-    float h = clamp(0.5 + 0.5 * (b - a) / k, 0.0, 1.0);
-    return mix(b, a, h) - k * h * (1.0 - h);
+// The weight of `a` where the polynomial smooth minimum blends two distances over the blend radius.
+float blendWeight(float a, float b) {
+    return clamp(0.5 + (b - a) * vHalfInverseBlend, 0.0, 1.0);
+}
+
+float smoothMin(float a, float b) {
+    float h = blendWeight(a, b);
+    return mix(b, a, h) - blendRadius * h * (1.0 - h);
 }
 
 float field(vec3 p) {
     float d = length(p - vBall[0].xyz) - vBall[0].w;
-    for (int k = 1; k < kBalls; ++k) d = smoothMin(d, length(p - vBall[k].xyz) - vBall[k].w, blendRadius);
+    for (int k = 1; k < kBalls; ++k) d = smoothMin(d, length(p - vBall[k].xyz) - vBall[k].w);
     return d;
 }
 
@@ -99,8 +107,7 @@ vec2 blobSpan(vec3 ro, vec3 rd) {
 }
 
 // The field's gradient in one pass: where the smooth minimum's weight h blends a and b, the terms of
-// its derivative in h cancel, leaving mix(grad b, grad a, h). The same h as smoothMin, so the
-// blend is the one the march saw.
+// its derivative in h cancel, leaving mix(grad b, grad a, h).
 vec3 fieldNormal(vec3 p) {
     vec3 towards = p - vBall[0].xyz;
     float d = length(towards) - vBall[0].w;
@@ -109,7 +116,7 @@ vec3 fieldNormal(vec3 p) {
         towards = p - vBall[k].xyz;
         float distance = length(towards);
         float b = distance - vBall[k].w;
-        float h = clamp(0.5 + 0.5 * (b - d) / blendRadius, 0.0, 1.0);
+        float h = blendWeight(d, b);
         gradient = mix(towards / max(distance, 1e-6), gradient, h);
         d = mix(b, d, h) - blendRadius * h * (1.0 - h);
     }
