@@ -167,7 +167,10 @@ vec3 shadeBlob(vec3 p, vec2 screenUv) {
     vec3 mirrored = neonSky(normalize(toWorld * reflect(-v, n)), pulse);
     float reflectance = 0.04 + 0.96 * (grazing2 * grazing2 * grazing);
     vec3 h = normalize(normalize(vec3(-0.4, 0.8, 0.45)) + v);
-    vec3 highlight = vec3(1.4, 1.3, 1.2) * pow(max(dot(n, h), 0.0), 120.0) * 3.0;
+    // The highlight's power 120 by squaring (64 + 32 + 16 + 8): no logarithm per pixel.
+    float nh = max(dot(n, h), 0.0);
+    float nh2 = nh * nh, nh4 = nh2 * nh2, nh8 = nh4 * nh4, nh16 = nh8 * nh8, nh32 = nh16 * nh16;
+    vec3 highlight = vec3(1.4, 1.3, 1.2) * (nh32 * nh32 * nh32 * nh16 * nh8) * 3.0;
     vec3 rim = rimColor * (grazing2 * grazing) * (1.0 + pulse);
     return mix(behind, mirrored * 1.6, reflectance) + highlight + rim;
 }
