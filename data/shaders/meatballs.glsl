@@ -1,6 +1,7 @@
 // The metaball cube: five blobs melting into each other inside the unit cube of the "cube" mesh,
-// found by sphere tracing from the fragment's point on the cube's front face (object space) with a
-// fixed budget of 40 steps and an early exit when the ray leaves the cube. A hit shows the logo
+// found by sphere tracing along the ray through the fragment's point on the cube's front face
+// (object space), only over the stretch that can meet a blob and not past where the ray leaves the
+// cube, with a budget of 40 steps. The blobs are placed per vertex. A hit shows the logo
 // picture of "colorbuffer" refracted through the blob (with a little colour fringing), the show's
 // sky reflected on its skin and a neon rim; where the logo ("depthbuffer", same camera) is nearer
 // than the blob, the blob gives way and the logo shows. The cube's edges glow faintly. The blobs
@@ -10,14 +11,13 @@
 
 uniform float p_time;
 uniform float p_beat;
+uniform float blendRadius; // how far apart blobs start to melt together
 
 const int kBalls = 5;
 
 float beatPulse(float beat) {
     return exp(-5.0 * fract(max(beat, 0.0)));
 }
-
-uniform float blendRadius; // how far apart blobs start to melt together
 
 #ifdef VERTEX
 layout(location = 0) in vec4 position;
@@ -110,11 +110,12 @@ vec2 blobSpan(vec3 ro, vec3 rd) {
 // its derivative in h cancel, leaving mix(grad b, grad a, h).
 vec3 fieldNormal(vec3 p) {
     vec3 towards = p - vBall[0].xyz;
-    float d = length(towards) - vBall[0].w;
-    vec3 gradient = towards / max(length(towards), 1e-6);
+    float distance = length(towards);
+    float d = distance - vBall[0].w;
+    vec3 gradient = towards / max(distance, 1e-6);
     for (int k = 1; k < kBalls; ++k) {
         towards = p - vBall[k].xyz;
-        float distance = length(towards);
+        distance = length(towards);
         float b = distance - vBall[k].w;
         float h = blendWeight(d, b);
         gradient = mix(towards / max(distance, 1e-6), gradient, h);
