@@ -9,6 +9,7 @@
 #include "demo/sky.h"
 #include "render/canvaso.h"
 #include "render/fbo.h"
+#include "render/readback.h"
 #include "sync/param_caps.h"
 
 #include <epoxy/gl.h>
@@ -29,9 +30,14 @@ static void drawStreaks(ParamMap& params) {
 }
 
 // Lays the logo picture over the scene. The map's cut size is overridden so no track can band it.
+// Only the part of the picture the logo covers is drawn: the rest has alpha 0 and would leave the
+// scene as it is, yet a full-frame overlay pays for every pixel.
 static void layLogoOver(ParamMap& params, const Texture& picture) {
     Canvaso::applyProgram("overlay", params).setUniform("p_ovr_y_cut_size", 0.0f);
-    Canvaso::drawOverlay(picture, Canvaso::OverlayPlacement{}, "overlay");
+    const Canvaso::OverlayPlacement wholeFrame;
+    Canvaso::limitDrawingToOverlay(Canvaso::coveredTexels(picture), wholeFrame);
+    Canvaso::drawOverlay(picture, wholeFrame, "overlay");
+    Canvaso::drawEverywhere();
 }
 
 // The metaball cube samples the logo pass: its colour on unit 5, its depth on unit 6.

@@ -85,7 +85,9 @@ void drawFullscreenQuad();
 enum class Blend { Off, AlphaOver, Additive };
 
 // drawFullscreenQuad mixing with the target by `blend` instead of alpha over; the state afterwards is
-// the same.
+// the same. `Blend::Off` suits a program that writes alpha 1 everywhere: the same pixels over a finite
+// target, but the target is never read, which on a software renderer is a good share of a full-screen
+// pass's cost.
 void drawFullscreenQuad(Blend blend);
 
 // Where and how an overlay lands: its centre in device coordinates, half-extents as fractions of the

@@ -34,8 +34,12 @@ vec3 studio(vec3 r) {
     float strip = (r.y + 0.16) / 0.06;
     c += stripColor * exp(-strip * strip);
     c += softBoxColor * smoothstep(0.25, 0.85, r.y);
-    c += leftLightColor * pow(max(dot(r, normalize(kLeftLight)), 0.0), 6.0);
-    c += rightLightColor * pow(max(dot(r, normalize(kRightLight)), 0.0), 6.0);
+    // Powers 6 as products: no logarithm per pixel.
+    float left = max(dot(r, normalize(kLeftLight)), 0.0), right = max(dot(r, normalize(kRightLight)), 0.0);
+    left *= left;
+    right *= right;
+    c += leftLightColor * (left * left * left);
+    c += rightLightColor * (right * right * right);
     return c;
 }
 

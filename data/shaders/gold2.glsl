@@ -24,8 +24,12 @@ void main() {
     vec3 r = reflect(-v, n);
 
     vec3 surround = mix(skyBottom, skyTop, smoothstep(-0.6, 0.8, r.y));
-    surround += streakColor * (pow(max(dot(r, normalize(vec3(-0.5, 0.6, 0.6))), 0.0), 24.0) +
-                               0.6 * pow(max(dot(r, normalize(vec3(0.7, 0.2, 0.7))), 0.0), 60.0));
+    // The two streaks' falloffs as powers 24 and 60 by squaring: no logarithm per pixel.
+    float a = max(dot(r, normalize(vec3(-0.5, 0.6, 0.6))), 0.0);
+    float b = max(dot(r, normalize(vec3(0.7, 0.2, 0.7))), 0.0);
+    float a3 = a * a * a, a6 = a3 * a3, a12 = a6 * a6;
+    float b3 = b * b * b, b6 = b3 * b3, b12 = b6 * b6, b24 = b12 * b12;
+    surround += streakColor * (a12 * a12 + 0.6 * b24 * b24 * b12);
     // Fine brushing across the tube breaks the reflection into bands, as on turned metal.
     float brushing = 0.7 + 0.3 * sin(vUv.y * 2.0 * PI * brushCount);
     vec3 c = fresnel(goldColor, facing) * surround * brushing + goldColor * 0.03;

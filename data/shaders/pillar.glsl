@@ -38,7 +38,9 @@ void main() {
 
     float light = lightLevel * (0.25 + 0.75 * max(dot(n, normalize(kTopLight)), 0.0));
     float nh = max(dot(n, normalize(normalize(kTopLight) + v)), 0.0);
-    vec3 c = albedo * light + vec3(0.35) * pow(nh, 40.0) * lightLevel;
+    // The highlight's power 40 by squaring (32 + 8): no logarithm per pixel.
+    float nh2 = nh * nh, nh4 = nh2 * nh2, nh8 = nh4 * nh4, nh16 = nh8 * nh8;
+    vec3 c = albedo * light + vec3(0.35) * (nh16 * nh16 * nh8) * lightLevel;
 
     float rim = grazing * grazing * grazing * rimStrength * (1.0 + beatFlash * beatPulse(p_beat));
     c += mix(leftRimColor, rightRimColor, smoothstep(-0.3, 0.3, n.x)) * rim;

@@ -1,4 +1,4 @@
-// What the renderer's draws put on a 64 x 64 target: the full-screen quad covers it, instanced draws
+// What the renderer's draws put on a 64 x 64 target: the full-screen quads cover it, instanced draws
 // repeat exactly the single draw's primitives, an overlay lands where its position and scale say and
 // blends as asked, and both screen-space draws leave depth testing on and blending off.
 #include "assets/mesh.h"
@@ -42,24 +42,41 @@ std::unique_ptr<Texture> makeSolidTexture(uint8_t level, int size = 2) {
     return texture;
 }
 
-TEST_F(CanvasoTest, FullscreenQuadCoversTheViewportWhateverTheDepthState) {
-    assets::shaders.find("passthrough")->use();
-    setHostileState();
-    Canvaso::drawFullscreenQuad();
+// The full-screen quad in each way of mixing: over a black target a white program leaves the same
+// pixels and the same state; that the opaque one never reads the target shows in the frame
+// benchmark, not in pixels.
+struct FullscreenQuadCase {
+    const char* name;
+    void (*draw)();
+};
+const FullscreenQuadCase kFullscreenQuads[] = {
+    {"blended", [] { Canvaso::drawFullscreenQuad(); }},
+    {"opaque", [] { Canvaso::drawFullscreenQuad(Canvaso::Blend::Off); }},
+    {"additive", [] { Canvaso::drawFullscreenQuad(Canvaso::Blend::Additive); }}};
 
-    std::vector<uint8_t> pixels = testgl::readPixels(0, 0, kTargetSize, kTargetSize);
-    size_t white = 0;
-    for (size_t i = 0; i < pixels.size(); i += 4) white += pixels[i] == 255 && pixels[i + 1] == 255;
-    EXPECT_EQ(white, size_t(kTargetSize * kTargetSize));
-    expectStateLeftBehind();
-    GLboolean depthWrites = GL_FALSE;
-    glGetBooleanv(GL_DEPTH_WRITEMASK, &depthWrites);
-    EXPECT_TRUE(depthWrites);
-    GLint source = 0, destination = 0;
-    glGetIntegerv(GL_BLEND_SRC_RGB, &source);
-    glGetIntegerv(GL_BLEND_DST_RGB, &destination);
-    EXPECT_EQ(source, GL_SRC_ALPHA);
-    EXPECT_EQ(destination, GL_ONE_MINUS_SRC_ALPHA);
+TEST_F(CanvasoTest, FullscreenQuadCoversTheViewportWhateverTheDepthState) {
+    for (const FullscreenQuadCase& c : kFullscreenQuads) {
+        SCOPED_TRACE(c.name);
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        assets::shaders.find("passthrough")->use();
+        setHostileState();
+        c.draw();
+
+        std::vector<uint8_t> pixels = testgl::readPixels(0, 0, kTargetSize, kTargetSize);
+        size_t white = 0;
+        for (size_t i = 0; i < pixels.size(); i += 4) white += pixels[i] == 255 && pixels[i + 1] == 255;
+        EXPECT_EQ(white, size_t(kTargetSize * kTargetSize));
+        expectStateLeftBehind();
+        GLboolean depthWrites = GL_FALSE;
+        glGetBooleanv(GL_DEPTH_WRITEMASK, &depthWrites);
+        EXPECT_TRUE(depthWrites);
+        GLint source = 0, destination = 0;
+        glGetIntegerv(GL_BLEND_SRC_RGB, &source);
+        glGetIntegerv(GL_BLEND_DST_RGB, &destination);
+        EXPECT_EQ(source, GL_SRC_ALPHA);
+        EXPECT_EQ(destination, GL_ONE_MINUS_SRC_ALPHA);
+    }
 }
 
 TEST_F(CanvasoTest, InstancedDrawsRepeatTheSingleDrawsElementRange) {
@@ -154,13 +171,17 @@ TEST_F(CanvasoTest, OverlayBlendsOverOrAddsToTheTarget) {
 }
 
 TEST_F(CanvasoTest, FullscreenQuadIsRecordedWithTheProgramInUse) {
-    std::vector<Canvaso::DrawRecord> records;
-    Canvaso::setDrawRecorder([&records](const Canvaso::DrawRecord& record) { records.push_back(record); });
-    assets::shaders.find("passthrough")->use();
-    Canvaso::drawFullscreenQuad();
-    ASSERT_EQ(records.size(), 1u);
-    EXPECT_EQ(records[0].model, "quad");
-    EXPECT_EQ(records[0].material, "passthrough");
+    for (const FullscreenQuadCase& c : kFullscreenQuads) {
+        SCOPED_TRACE(c.name);
+        std::vector<Canvaso::DrawRecord> records;
+        Canvaso::setDrawRecorder(
+            [&records](const Canvaso::DrawRecord& record) { records.push_back(record); });
+        assets::shaders.find("passthrough")->use();
+        c.draw();
+        ASSERT_EQ(records.size(), 1u);
+        EXPECT_EQ(records[0].model, "quad");
+        EXPECT_EQ(records[0].material, "passthrough");
+    }
 }
 
 } // namespace

@@ -15,32 +15,29 @@ const vec3 kSunBottom = vec3(1.4, 0.12, 0.6);
 const float kSunRadius = 0.2; // radians
 const float kSunReach = 0.9492; // cos(1.6 * kSunRadius): where the halo ends
 
-// `pulse` (0..1) brightens the horizon, e.g. on the beat.
+const float kSunEdgeOuter = 0.9800666; // cos(kSunRadius)
+const float kSunEdgeInner = 0.9812409; // cos(kSunRadius - 0.006): the disc's soft edge, as cosines
+
+// `pulse` (0..1) brightens the horizon, e.g. on the beat. Written without branches: a software
+// renderer evaluates both sides of a branch anyway, and outside the sun's reach its terms are 0.
 vec3 neonSky(vec3 dir, float pulse) {
     float y = dir.y;
-    // One exponential serves both halves: a software renderer evaluates both sides of a branch.
-    float glow = exp(-abs(y) * (y >= 0.0 ? 9.0 : 14.0));
-    vec3 c;
-    if (y >= 0.0) {
-        c = mix(kSkyIndigo, kSkyZenith, smoothstep(0.0, 0.55, y));
-        c += kSkyMagenta * (0.35 + 0.15 * pulse) * glow;
-    } else {
-        c = kSkyFloor + kSkyMagenta * 0.18 * glow;
-    }
+    bool above = y >= 0.0;
+    float glow = exp(-abs(y) * (above ? 9.0 : 14.0));
+    vec3 c = above ? mix(kSkyIndigo, kSkyZenith, smoothstep(0.0, 0.55, y)) + kSkyMagenta * (0.35 + 0.15 * pulse) * glow
+                   : kSkyFloor + kSkyMagenta * 0.18 * glow;
     c += kSkyCyan * (0.9 + 0.6 * pulse) * exp(-abs(y) * 90.0);
 
-    // The sun: a disc cut by horizontal gaps that widen towards its lower edge.
+    // The sun: a disc cut by horizontal gaps that widen towards its lower edge, in a halo that ends
+    // at kSunReach. The edge is eased over the cosine of the angle to the centre, which is as good as
+    // the angle over so thin a band.
     float towardsSun = dot(dir, kSunDirection);
-    if (towardsSun > kSunReach) {
-        float fromCentre = acos(min(towardsSun, 1.0));
-        float height = (y - kSunDirection.y) / kSunRadius; // -1 bottom .. 1 top
-        float stripe = step(0.95 - 0.5 * clamp(-height, 0.0, 1.0), fract(height * 5.0 + 0.25));
-        float cut = height > 0.1 ? 1.0 : 1.0 - stripe;
-        float disc = (1.0 - smoothstep(kSunRadius - 0.006, kSunRadius, fromCentre)) * cut;
-        float haloRamp = smoothstep(kSunReach, 0.998, towardsSun);
-        float halo = 0.3 * haloRamp * haloRamp * haloRamp; // 0 at the reach
-        vec3 sun = mix(kSunBottom, kSunTop, smoothstep(-1.0, 1.0, height));
-        c = mix(c, sun, disc * step(0.0, y + 0.02)) + kSkyMagenta * halo;
-    }
-    return c;
+    float height = (y - kSunDirection.y) / kSunRadius; // -1 bottom .. 1 top
+    float stripe = step(0.95 - 0.5 * clamp(-height, 0.0, 1.0), fract(height * 5.0 + 0.25));
+    float cut = height > 0.1 ? 1.0 : 1.0 - stripe;
+    float disc = smoothstep(kSunEdgeOuter, kSunEdgeInner, towardsSun) * cut;
+    float haloRamp = smoothstep(kSunReach, 0.998, towardsSun);
+    float halo = 0.3 * haloRamp * haloRamp * haloRamp; // 0 at the reach
+    vec3 sun = mix(kSunBottom, kSunTop, smoothstep(-1.0, 1.0, height));
+    return mix(c, sun, disc * step(0.0, y + 0.02)) + kSkyMagenta * halo;
 }
