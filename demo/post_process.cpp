@@ -1,7 +1,9 @@
 // The passes of the post-processing chain, each a function, in the order they run. Every pass begins
 // its own target and applies its own program and textures through the renderer's pass verbs; the
 // chain keeps no state between frames. It leaves the default framebuffer bound, "jpgify_decode" in
-// use, blending off and depth testing on.
+// use, blending off and depth testing on. Every program of the chain writes alpha 1 over its whole
+// target, so each pass replaces its target without blending: the same pixels, and a software renderer
+// never reads the target back.
 #include "demo/post_process.h"
 
 #include "assets/material.h"
@@ -25,7 +27,7 @@ static void drawBloomPass1(const Frame& frame) {
     Shader& bloom = Canvaso::applyProgram("bloom", frame.params);
     Canvaso::bindTexture(bloom, "colorbuffer", 0, colourOf(targets.scene));
     bloom.setUniform("vertical", 0);
-    Canvaso::drawFullscreenQuad();
+    Canvaso::drawFullscreenQuad(Canvaso::Blend::Off);
 }
 
 // Vertical half into the mipmapped target, whose smaller levels then give the combining pass its
@@ -36,7 +38,7 @@ static void drawBloomPass2(const DemoTargets& targets) {
     Shader& bloom = Canvaso::loadedShader("bloom", kUser);
     Canvaso::bindTexture(bloom, "colorbuffer", 0, colourOf(targets.bloom1));
     bloom.setUniform("vertical", 1);
-    Canvaso::drawFullscreenQuad();
+    Canvaso::drawFullscreenQuad(Canvaso::Blend::Off);
     Canvaso::generateMipmaps(colourOf(targets.bloom2));
 }
 
@@ -48,7 +50,7 @@ static void drawGlowPass(const DemoTargets& targets) {
     Shader& glow = Canvaso::useProgram("glow_mix");
     Canvaso::bindTexture(glow, "bloombuffer", 0, colourOf(targets.bloom2));
     Canvaso::bindTexture(glow, "glassTex", 1, Canvaso::loadedTexture("glass", kUser));
-    Canvaso::drawFullscreenQuad();
+    Canvaso::drawFullscreenQuad(Canvaso::Blend::Off);
 }
 
 // While "p_jpeg" is 0 the final pass would show the combined picture unchanged, texel for pixel; when
@@ -77,7 +79,7 @@ static void drawCombinePass(const Frame& frame, bool intoWindow) {
     Canvaso::bindTexture(post, "glassTex", 3, Canvaso::loadedTexture("glass", kUser));
     Canvaso::bindTexture(post, "vingette", 4, Canvaso::loadedTexture("vinjetti", kUser));
     Canvaso::bindTexture(post, "glowbuffer", 5, colourOf(targets.glow));
-    Canvaso::drawFullscreenQuad();
+    Canvaso::drawFullscreenQuad(Canvaso::Blend::Off);
 }
 
 // Only while "p_jpeg" is not 0; otherwise the encode framebuffer keeps what it last held. The encoder
@@ -86,7 +88,7 @@ static void drawEncodePass(const DemoTargets& targets) {
     Canvaso::beginPass(*targets.encode);
     Shader& encode = Canvaso::useProgram("jpgify_encode");
     Canvaso::bindTexture(encode, "buffer", 0, colourOf(targets.post));
-    Canvaso::drawFullscreenQuad();
+    Canvaso::drawFullscreenQuad(Canvaso::Blend::Off);
 }
 
 // Into the window. The decode program always gets both pictures; "p_jpeg" tells it how much of the
@@ -99,7 +101,7 @@ static void drawFinalPass(const Frame& frame, bool combinedIntoWindow) {
     Shader& decode = Canvaso::applyProgram("jpgify_decode", frame.params);
     Canvaso::bindTexture(decode, "buffer", 0, colourOf(targets.encode));
     Canvaso::bindTexture(decode, "colorbuffer", 1, colourOf(targets.post));
-    if (!combinedIntoWindow) Canvaso::drawFullscreenQuad();
+    if (!combinedIntoWindow) Canvaso::drawFullscreenQuad(Canvaso::Blend::Off);
 }
 
 void postProcess(const Frame& frame) {

@@ -48,6 +48,6 @@ void main() {
         centre = brightPass(centre);
         after = brightPass(after);
     }
-    fragColor = vec4(centre * weights.x + (before + after) * weights.y, 1.0); // opaque: drawn with blending on
+    fragColor = vec4(centre * weights.x + (before + after) * weights.y, 1.0); // opaque: the pass replaces the target
 }
 #endif

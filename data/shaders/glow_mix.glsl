@@ -26,6 +26,6 @@ void main() {
     vec2 size = vec2(textureSize(bloombuffer, 1));
     float glass = texture(glassTex, uv * vec2(size.x / size.y, 1.0) * kGlassTilesPerHeight).r;
     vec3 glow = tight * (kTightBloom + glass * kTightGlass) + wide * (kWideBloom + glass * kWideGlass);
-    fragColor = vec4(glow, 1.0); // opaque: drawn with blending on
+    fragColor = vec4(glow, 1.0); // opaque: the pass replaces the target
 }
 #endif

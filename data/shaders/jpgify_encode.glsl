@@ -49,6 +49,6 @@ void main() {
     // Luma is centred on 0: -128 in every pixel is -1024 in the average coefficient.
     sum.x -= (taps > 0 && u == 0) ? 1024.0 : 0.0;
     sum.z = chroma ? 0.0 : sum.z;
-    fragColor = vec4(sum, 1.0); // alpha 1: the pass is drawn with blending on
+    fragColor = vec4(sum, 1.0);
 }
 #endif

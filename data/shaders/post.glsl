@@ -57,6 +57,6 @@ void main() {
     // Rounded to the post framebuffer's 10 bits here, so the picture is the same whether it goes
     // there or straight into the window.
     c = floor(clamp(c, 0.0, 1.0) * 1023.0 + 0.5) / 1023.0;
-    fragColor = vec4(c, 1.0); // opaque: the pass is drawn with blending on
+    fragColor = vec4(c, 1.0); // opaque: the pass replaces the target
 }
 #endif
