@@ -63,7 +63,8 @@ void work(Prefetch* prefetch) {
 void startTexturePrefetch(int channels) {
     if (running) return;
     std::vector<std::string> files;
-    fsys::listFiles(fsys::buildDataPath(kTextureFolder), files);
+    // A folder that cannot be listed is reported when the textures load, in its turn.
+    if (!fsys::tryListFiles(fsys::buildDataPath(kTextureFolder), files)) return;
     running = new Prefetch();
     running->channels = channels;
     running->slots = std::vector<Slot>(files.size());

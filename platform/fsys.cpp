@@ -60,7 +60,9 @@ uint64_t fileLastModified(const std::string& path) {
     return result;
 }
 
-std::string buildDataPath(const std::string& relativePath) { return dataRoot + relativePath; }
+std::string buildDataPath(const std::string& relativePath) {
+    return dataRoot + relativePath;
+}
 
 static std::string fileName(const std::string& path) {
     size_t slash = path.find_last_of("/\\");
@@ -79,10 +81,10 @@ std::string extension(const std::string& path) {
     return dot == std::string::npos ? std::string() : name.substr(dot);
 }
 
-void listFiles(const std::string& directory, std::vector<std::string>& names) {
+bool tryListFiles(const std::string& directory, std::vector<std::string>& names) {
     DIR* dir = nullptr;
     if (!directory.empty() && directory.size() + 2 < kMaxDirectoryPathBytes) dir = opendir(directory.c_str());
-    if (!dir) logger->error("Couldn't open directory %s for listing", directory.c_str());
+    if (!dir) return false;
     std::string prefix = directory;
     if (prefix.back() != '/') prefix += '/';
     while (dirent* entry = readdir(dir)) {
@@ -96,6 +98,12 @@ void listFiles(const std::string& directory, std::vector<std::string>& names) {
         names.push_back(name);
     }
     closedir(dir);
+    return true;
+}
+
+void listFiles(const std::string& directory, std::vector<std::string>& names) {
+    if (!tryListFiles(directory, names))
+        logger->error("Couldn't open directory %s for listing", directory.c_str());
 }
 
 std::string executableDirectory() {

@@ -19,6 +19,9 @@ std::string buildDataPath(const std::string& relativePath);
 std::string baseName(const std::string& path);
 std::string extension(const std::string& path);
 void listFiles(const std::string& directory, std::vector<std::string>& names);
+// listFiles for work done ahead of its turn: false, with nothing listed or logged, when `directory`
+// cannot be opened, so the error is left to the regular listing.
+bool tryListFiles(const std::string& directory, std::vector<std::string>& names);
 // The folder of the running executable, ending with '/'; empty when the system does not say.
 std::string executableDirectory();
 
