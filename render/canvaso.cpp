@@ -135,6 +135,7 @@ static void uploadInstanceModels(const glm::mat4* models, size_t count) {
     glBindTexture(GL_TEXTURE_BUFFER, instanceModelsTexture);
     glTexBuffer(GL_TEXTURE_BUFFER, GL_RGBA32F, instanceModelsBuffer);
     glBindBuffer(GL_TEXTURE_BUFFER, 0);
+    glActiveTexture(GL_TEXTURE0); // callers that bind without choosing a unit expect unit 0
 }
 
 namespace Canvaso {
