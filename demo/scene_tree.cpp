@@ -50,8 +50,9 @@ static void placeBranch(ParamMap& params, int depth, int diamondBelow, float ben
     Canvaso::popMatrix();
 }
 
-// The diamonds go out in one instanced draw: hundreds of separate draws of a few dozen triangles each
-// cost the software renderer far more in per-draw work than their pixels do.
+// The diamonds go out in one instanced draw: as separate draws of a few dozen triangles each, the
+// hundreds of diamonds would pay the renderer's per-draw work (uniforms, transform block) hundreds of
+// times.
 void drawBranch(ParamMap& params, int depth, int diamondBelow, float bend) {
     std::vector<glm::mat4> diamonds;
     placeBranch(params, depth, diamondBelow, bend, diamonds);

@@ -50,8 +50,9 @@ float beatPulse(float beat) {
 
 void main() {
     int first = 4 * gl_InstanceID;
-    mat4 modelView = viewMatrix * mat4(texelFetch(instanceModels, first), texelFetch(instanceModels, first + 1),
-                                       texelFetch(instanceModels, first + 2), texelFetch(instanceModels, first + 3));
+    mat4 model = mat4(texelFetch(instanceModels, first), texelFetch(instanceModels, first + 1),
+                      texelFetch(instanceModels, first + 2), texelFetch(instanceModels, first + 3));
+    mat4 modelView = viewMatrix * model;
     vec4 viewPos = modelView * vec4(position.xyz, 1.0);
     gl_Position = projectionMatrix * viewPos;
 
