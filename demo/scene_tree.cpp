@@ -6,10 +6,12 @@
 #include "demo/scenes.h"
 
 #include "render/canvaso.h"
+#include "render/matrix_stack.h"
 
 #include <glm/glm.hpp>
+#include <vector>
 
-// Deeper trees cost 2^depth draws; 19 levels is already half a million diamonds.
+// Deeper trees hold 2^depth diamonds; 19 levels is already half a million diamonds.
 static constexpr int kMaxBranchDepth = 19;
 
 static void setSceneCamera(const Frame& frame, glm::vec3 eye, float targetHeight) {
@@ -18,13 +20,15 @@ static void setSceneCamera(const Frame& frame, glm::vec3 eye, float targetHeight
 }
 
 // The two children are not mirror images: the first is offset by bend in y and turned about three
-// axes, the second offset by bend in x and turned about two.
-void drawBranch(ParamMap& params, int depth, int diamondBelow, float bend) {
+// axes, the second offset by bend in x and turned about two. Every diamond's model matrix is gathered
+// in drawing order (a node before its children).
+static void placeBranch(ParamMap& params, int depth, int diamondBelow, float bend,
+                        std::vector<glm::mat4>& diamonds) {
     if (depth <= 0) return;
     const float s = params["tree_scale"];
     // Stays on the caller's top: the scale compounds with every level.
     Canvaso::scale(glm::vec3(s, s, s));
-    if (depth < diamondBelow) Canvaso::drawModel("diamond");
+    if (depth < diamondBelow) diamonds.push_back(Canvaso::model->top());
     Canvaso::pushMatrix();
     Canvaso::pushMatrix();
 
@@ -32,7 +36,7 @@ void drawBranch(ParamMap& params, int depth, int diamondBelow, float bend) {
     Canvaso::rotate(0.5f * bend, 1.0f, 0.0f, 0.0f);
     Canvaso::rotate(-0.15f * bend, 0.0f, 1.0f, 0.0f);
     Canvaso::rotate(-0.1f * bend, 0.0f, 0.0f, 1.0f);
-    drawBranch(params, depth - 1, diamondBelow, bend);
+    placeBranch(params, depth - 1, diamondBelow, bend, diamonds);
 
     Canvaso::popMatrix();
     Canvaso::pushMatrix();
@@ -40,10 +44,19 @@ void drawBranch(ParamMap& params, int depth, int diamondBelow, float bend) {
     Canvaso::translate(-bend * s, 2.0f * s, -1.5f * s);
     Canvaso::rotate(-0.5f * bend, 1.0f, 0.0f, 0.0f);
     Canvaso::rotate(-0.1f * bend, 0.0f, 0.0f, 1.0f);
-    drawBranch(params, depth - 1, diamondBelow, bend);
+    placeBranch(params, depth - 1, diamondBelow, bend, diamonds);
 
     Canvaso::popMatrix();
     Canvaso::popMatrix();
+}
+
+// The diamonds go out in one instanced draw: as separate draws of a few dozen triangles each, the
+// hundreds of diamonds would pay the renderer's per-draw work (uniforms, transform block) hundreds of
+// times.
+void drawBranch(ParamMap& params, int depth, int diamondBelow, float bend) {
+    std::vector<glm::mat4> diamonds;
+    placeBranch(params, depth, diamondBelow, bend, diamonds);
+    Canvaso::drawModelAt("diamond", diamonds);
 }
 
 void sceneTree(const Frame& frame) {

@@ -47,7 +47,8 @@ void sceneFinal(const Frame& frame);
 // Once at start-up, after the scene table: makes the "quad_bunch" mesh the swarm draws.
 void prepareKasaus();
 
-// The tree's recursive drawer; reads "tree_scale" from the frame's parameter map at every node.
+// The tree's recursive drawer; reads "tree_scale" from the frame's parameter map at every node and
+// draws all the diamonds in one instanced draw.
 void drawBranch(ParamMap& params, int depth, int diamondBelow, float bend);
 
 // Shared by "tree", "building_effu" and "lopetus".

@@ -16,6 +16,7 @@
 #include "render/shared_uniforms.h"
 #include "sync/param_names.h"
 
+#include <algorithm>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 #include <memory>
@@ -86,6 +87,17 @@ static void recordDraw(const std::string& modelName, const std::string& material
     drawRecorder(record);
 }
 
+// Same element range as Mesh::draw, so one instance and many draw the same primitives each.
+static void drawInstances(const Mesh& mesh, int instance_count, GLenum mode) {
+    const GLsizei count = mesh.elementCount();
+    glBindVertexArray(mesh.gpu->vao);
+    if (mesh.layout.indexed)
+        glDrawElementsInstanced(mode, count, GL_UNSIGNED_INT, nullptr, instance_count);
+    else
+        glDrawArraysInstanced(mode, 0, count, instance_count);
+    glBindVertexArray(0);
+}
+
 // The one real draw, with the name the mesh was asked for by ("" when drawn by pointer).
 static void drawMeshNamed(Mesh* mesh, int instance_count, GLenum mode, const std::string& modelName) {
     using namespace Canvaso;
@@ -102,14 +114,28 @@ static void drawMeshNamed(Mesh* mesh, int instance_count, GLenum mode, const std
         mesh->draw(mode);
         return;
     }
-    // Same element range as Mesh::draw, so one instance and many draw the same primitives each.
-    const GLsizei count = mesh->elementCount();
-    glBindVertexArray(mesh->gpu->vao);
-    if (mesh->layout.indexed)
-        glDrawElementsInstanced(mode, count, GL_UNSIGNED_INT, nullptr, instance_count);
-    else
-        glDrawArraysInstanced(mode, 0, count, instance_count);
-    glBindVertexArray(0);
+    drawInstances(*mesh, instance_count, mode);
+}
+
+// The per-instance model matrices of drawModelAt: a texture buffer of four RGBA32F texels per matrix,
+// made at its first use, on a unit the material binds leave alone (they count up from 0).
+static constexpr GLint kInstanceModelsUnit = 7;
+static GLuint instanceModelsBuffer = 0;
+static GLuint instanceModelsTexture = 0;
+
+static void uploadInstanceModels(const glm::mat4* models, size_t count) {
+    if (!instanceModelsBuffer) {
+        glGenBuffers(1, &instanceModelsBuffer);
+        glGenTextures(1, &instanceModelsTexture);
+    }
+    glBindBuffer(GL_TEXTURE_BUFFER, instanceModelsBuffer);
+    // A new store every time: the draws still queued keep reading the old one.
+    glBufferData(GL_TEXTURE_BUFFER, GLsizeiptr(count * sizeof(glm::mat4)), models, GL_STREAM_DRAW);
+    glActiveTexture(GL_TEXTURE0 + kInstanceModelsUnit);
+    glBindTexture(GL_TEXTURE_BUFFER, instanceModelsTexture);
+    glTexBuffer(GL_TEXTURE_BUFFER, GL_RGBA32F, instanceModelsBuffer);
+    glBindBuffer(GL_TEXTURE_BUFFER, 0);
+    glActiveTexture(GL_TEXTURE0); // callers that bind without choosing a unit expect unit 0
 }
 
 namespace Canvaso {
@@ -165,6 +191,9 @@ void cleanup() {
     delete model;
     model = nullptr;
     material = nullptr;
+    glDeleteTextures(1, &instanceModelsTexture);
+    glDeleteBuffers(1, &instanceModelsBuffer);
+    instanceModelsTexture = instanceModelsBuffer = 0;
     canvasoWindow = nullptr;
 }
 
@@ -237,6 +266,27 @@ void drawMesh(Mesh* mesh, int instance_count, GLenum mode) {
 
 void drawModel(const std::string& name) {
     drawMeshNamed(&loadedMesh(name, "Canvaso::drawModel"), 1, GL_TRIANGLES, name);
+}
+
+void drawModelAt(const std::string& name, const std::vector<glm::mat4>& models) {
+    if (models.empty()) return;
+    CANVASO_ASSERT(material);
+    Mesh& mesh = loadedMesh(name, "Canvaso::drawModelAt");
+    Shader& shader = shaderOf(*material, "Canvaso::drawModelAt");
+    shader.use();
+    updateUniforms(shader);
+    for (const glm::mat4& top : models) recordDraw(name, material->name, top, 1, GL_TRIANGLES);
+    glUniform1i(shader.uniformLocation("instanceModels"), kInstanceModelsUnit);
+
+    // A texture buffer may be as small as 65536 texels, so very large sets go in several draws.
+    GLint maxTexels = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_BUFFER_SIZE, &maxTexels);
+    const size_t perDraw = std::max<size_t>(size_t(maxTexels) / 4, 1);
+    for (size_t first = 0; first < models.size(); first += perDraw) {
+        const size_t count = std::min(perDraw, models.size() - first);
+        uploadInstanceModels(models.data() + first, count);
+        drawInstances(mesh, GLsizei(count), GL_TRIANGLES);
+    }
 }
 
 // The transform block is rebuilt and sent for every draw, so it follows the top of the stack however

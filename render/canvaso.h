@@ -11,6 +11,7 @@
 #include <functional>
 #include <glm/glm.hpp>
 #include <string>
+#include <vector>
 
 class Window;
 class Fbo;
@@ -60,6 +61,10 @@ void scale(const glm::vec3& s);
 void drawMesh(Mesh* mesh, int instance_count, GLenum mode);
 // Draws the named model of the mesh map once, as triangles.
 void drawModel(const std::string& name);
+// Draws the named model once at each of `models` (in place of the stack's top), as triangles, in one
+// instanced draw: the program reads instance i's matrix from samplerBuffer "instanceModels", texels
+// 4i to 4i+3 (its columns). Camera and material as for drawModel; recorded as one draw per matrix.
+void drawModelAt(const std::string& name, const std::vector<glm::mat4>& models);
 // Brings `shader` and the transform block up to date for a draw with the current material.
 void updateUniforms(const Shader& shader);
 // Which pixels of the bound target an overlay may land on, by the target's depth: any, only those

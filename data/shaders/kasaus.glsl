@@ -2,8 +2,10 @@
 // carries its quad's index in the colour's alpha; a hash of it gives each firefly an orbit round a
 // point ahead of the camera (radius, speed, height, wobble), a flutter and a tint. "p_time" moves
 // them, "p_beat" sends a flash up through the swarm on every beat. The sprite is texture "bugs" on
-// unit 5 ("tex"). Drawn without a material and with the view the tree's last draw left, so every
-// constant lives here.
+// unit 5 ("tex"): its size picks the mip level, and the light that level adds is drawn without a
+// texture read, as a sharp and a wide round glow fitted to it (10000 sprites pay a texture read in
+// every covered pixel). Drawn without a material and with the view the tree's last draw left, so
+// every constant lives here.
 #include "include/common.glsl"
 #include "include/color.glsl"
 
@@ -23,14 +25,45 @@ const float kMaxHalfPixels = 10.0;  // near the eye they stop growing, which als
 // the square, which 10000 sprites pay for in fill. The kept part keeps its size and texture mapping.
 const float kDrawnPart = 0.8;
 
+// What each mip level of "bugs" adds, from level 2 (16x16, the largest a sprite reads) to the 1x1
+// level: the centre of its light in texture coordinates, the colours of a sharp and a wide glow
+// round it, and their falloffs (1/width^2). The fit keeps each level's total colour.
+// Fitted by tools/images/bugs_profile.py, mip levels 2 to 6.
+const vec2 kSpriteCentre[5] = vec2[](
+    vec2(0.5000, 0.4709),
+    vec2(0.5000, 0.4725),
+    vec2(0.5000, 0.4763),
+    vec2(0.5000, 0.4768),
+    vec2(0.5000, 0.5000));
+const vec3 kSpriteSharpColour[5] = vec3[](
+    vec3(0.7051, 0.3028, 0.0613),
+    vec3(0.4576, 0.1660, 0.0315),
+    vec3(0.0983, 0.0190, 0.0122),
+    vec3(0.0000, 0.0000, 0.0000),
+    vec3(0.0000, 0.0000, 0.0000));
+const vec3 kSpriteWideColour[5] = vec3[](
+    vec3(0.0981, 0.4296, 0.1602),
+    vec3(0.0952, 0.4511, 0.1621),
+    vec3(0.1014, 0.3672, 0.1247),
+    vec3(0.0288, 0.0892, 0.0295),
+    vec3(0.0283, 0.0885, 0.0294));
+const vec2 kSpriteWidths[5] = vec2[](
+    vec2(69.4444, 16.0000),
+    vec2(51.0204, 16.0000),
+    vec2(25.0000, 11.1111),
+    vec2(2500.0000, 0.3265),
+    vec2(2500.0000, 0.2500));
+
 #ifdef VERTEX
 layout(location = 0) in vec4 position;
 layout(location = 1) in vec4 color;
 layout(location = 3) in vec2 texCoord;
 
 out vec2 vUv;
-out vec3 vGlow;
-flat out float vLod;
+flat out vec2 vCentre;
+flat out vec3 vSharp;
+flat out vec3 vWide;
+flat out vec2 vFalloff;
 
 float bugHash(uint k, uint salt) {
     return hash3(uvec3(k, salt, 0x9e3779b9u));
@@ -66,10 +99,10 @@ void main() {
     float depth = max(-viewPos.z, 0.05);
     float halfPixels = kSpriteHalfSize * projectionMatrix[1][1] * 0.5 * screen.size.y / depth;
     float halfSize = kSpriteHalfSize * min(1.0, kMaxHalfPixels / max(halfPixels, 1e-4));
-    // The sprite's size on screen is known here, so each firefly reads the one mip level that fits it:
-    // half the texel reads of the blend between two levels a per-pixel choice would make.
+    // The sprite's size on screen is known here, so each firefly takes the one mip level that fits it.
     float spritePixels = 2.0 * min(halfPixels, kMaxHalfPixels);
-    vLod = max(round(log2(float(textureSize(tex, 0).x) / max(spritePixels, 1e-4))), 0.0);
+    float lod = round(log2(float(textureSize(tex, 0).x) / max(spritePixels, 1e-4)));
+    int level = int(clamp(lod, 2.0, 6.0)) - 2;
 
     // The sprite flutters about its own centre.
     float turn = wobblePhase + 0.5 * sin(time * 9.0 + wobblePhase * 7.0);
@@ -79,18 +112,27 @@ void main() {
 
     vec3 tint = bugHash(k, 8u) < 0.85 ? vec3(1.0, 0.7, 0.35) : vec3(0.4, 0.9, 1.0);
     vUv = 0.5 + (texCoord - 0.5) * kDrawnPart;
-    vGlow = tint * (0.35 + 2.2 * flash);
+    vec3 glow = tint * (0.35 + 2.2 * flash);
+    vCentre = kSpriteCentre[level];
+    vSharp = kSpriteSharpColour[level] * glow;
+    vWide = kSpriteWideColour[level] * glow;
+    vFalloff = kSpriteWidths[level];
 }
 #endif
 
 #ifdef FRAGMENT
 in vec2 vUv;
-in vec3 vGlow;
-flat in float vLod;
+flat in vec2 vCentre;
+flat in vec3 vSharp;
+flat in vec3 vWide;
+flat in vec2 vFalloff;
 layout(location = 0) out vec4 fragColor;
 
+// Alpha 1: the additive blending then adds exactly the fitted light (the texture's colour times its
+// alpha).
 void main() {
-    vec4 sprite = textureLod(tex, vUv, vLod);
-    fragColor = vec4(sprite.rgb * vGlow, sprite.a);
+    vec2 d = vUv - vCentre;
+    float r2 = dot(d, d);
+    fragColor = vec4(vSharp * exp(-r2 * vFalloff.x) + vWide * exp(-r2 * vFalloff.y), 1.0);
 }
 #endif

@@ -7,6 +7,7 @@
 // the facet's corners and only interpolated across it: under "kasaus" the diamonds fill the frame
 // several times over, and a per-pixel light would be paid for every covered pixel of every layer.
 // The diamond model gives each facet corners of its own, so every corner carries the facet's normal.
+// The whole tree is one instanced draw: each diamond's model matrix comes from "instanceModels".
 #include "include/common.glsl"
 #include "include/noise.glsl"
 
@@ -15,6 +16,7 @@ layout(location = 0) in vec4 position;
 layout(location = 2) in vec3 normal;
 
 uniform float p_beat;
+uniform samplerBuffer instanceModels; // four texels (the columns) per diamond
 
 uniform vec3 bodyColor;
 uniform vec3 lightColorA;
@@ -47,11 +49,16 @@ float beatPulse(float beat) {
 }
 
 void main() {
-    vec4 viewPos = modelViewMatrix * vec4(position.xyz, 1.0);
+    int first = 4 * gl_InstanceID;
+    mat4 model = mat4(texelFetch(instanceModels, first), texelFetch(instanceModels, first + 1),
+                      texelFetch(instanceModels, first + 2), texelFetch(instanceModels, first + 3));
+    mat4 modelView = viewMatrix * model;
+    vec4 viewPos = modelView * vec4(position.xyz, 1.0);
     gl_Position = projectionMatrix * viewPos;
 
-    // Back faces are culled, so the facet's own normal faces the eye.
-    vec3 n = normalize(normalMatrix * normal);
+    // Back faces are culled, so the facet's own normal faces the eye. The tree only turns and scales
+    // evenly, so the model-view's own 3x3 turns normals as its inverse transpose would.
+    vec3 n = normalize(mat3(modelView) * normal);
     vec3 v = normalize(-viewPos.xyz);
     float facing = max(dot(n, v), 0.0);
 
