@@ -2,7 +2,8 @@
 // over the scene framebuffer with shader "overlay_hue", each copy smaller and hue-shifted, for a trail
 // of tinted echoes. "mahal" adds the neon sky, a camera that shakes on the beat and a big glowing
 // box; "mahal_tunnel" stacks five ever smaller palaces. The post framebuffer is only scratch here;
-// its depth is copied under the echoes so that they skip what the full-size copy hides.
+// its depth is copied under the echoes (and mahal's sky) so that they skip what the full-size copy
+// hides.
 #include "demo/scene_camera.h"
 #include "demo/scenes.h"
 

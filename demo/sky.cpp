@@ -1,4 +1,5 @@
-// The sky pass: the program in use first, then its camera, then the quad, as the scenes need it.
+// The sky pass: the program in use first, then its camera, then the quad, as the scenes need it. The
+// screen is split at the horizon between two cheaper forms of the program where that is exact.
 #include "demo/sky.h"
 
 #include "assets/shader.h"
@@ -33,8 +34,7 @@ void drawSky(const Frame& frame, glm::vec3 eye, glm::vec3 target, float nearPlan
     const auto drawPart = [&](const char* program, float y0, float y1) {
         if (y1 <= -1.0f || y0 >= 1.0f) return;
         Shader& sky = Canvaso::useProgram(program);
-        useWindowPerspective(frame, kSkyFovDegrees, nearPlane, kSkyFarPlane);
-        Canvaso::lookAt(eye, target);
+        Canvaso::lookAt(eye, target); // each program takes the camera's uniforms afresh
         Canvaso::updateUniforms(sky);
         sky.applyParams(frame.params);
         Canvaso::limitDrawingTo(-1.0f, y0, 1.0f, y1);
