@@ -2,7 +2,8 @@
 // over the scene framebuffer with shader "overlay_hue", each copy smaller and hue-shifted, for a trail
 // of tinted echoes. "mahal" adds the neon sky, a camera that shakes on the beat and a big glowing
 // box; "mahal_tunnel" stacks five ever smaller palaces. The post framebuffer is only scratch here;
-// its depth is copied under the echoes so that they skip what the full-size copy hides.
+// its depth is copied under the echoes (and mahal's sky) so that they skip what the full-size copy
+// hides.
 #include "demo/scene_camera.h"
 #include "demo/scenes.h"
 
@@ -31,12 +32,11 @@ static float tunnelHue(int i, float feedHue) {
 // The palace picture echoed over the scene with shader "overlay_hue", each copy turned in hue by
 // `hueOfCopy`. Every program that draws the palace and its cage writes alpha 1 and the scratch is
 // cleared to alpha 0, so the picture is opaque where its depth was written and empty elsewhere: with
-// that depth copied under the echoes, the copies below the full-size one skip the pixels it covers,
-// and it touches only those.
+// that depth copied under the echoes (the caller's part), the copies below the full-size one skip the pixels
+// it covers, and it touches only those.
 static void stampHueEchoes(const Frame& frame, const Texture& picture,
                            const std::function<float(int)>& hueOfCopy) {
     ParamMap& params = frame.params;
-    Canvaso::copyDepth(*frame.targets.post, *frame.targets.scene);
     Shader& overlayHue = Canvaso::applyProgram("overlay_hue", params);
     stampEchoes(
         params, picture, "overlay_hue",
@@ -128,12 +128,19 @@ static void drawPalaceTower(const Frame& frame) {
 
 void sceneMahal(const Frame& frame) {
     ParamMap& params = frame.params;
-    // The sky draws with its program alone: no material is chosen for it.
-    drawSky(frame, glm::vec3(params["camx"], params["camy"], params["camz"]), shakenTarget(params), 0.5f);
-
+    // The palace is seen from the sky's shaken camera.
+    const glm::vec3 eye(params["camx"], params["camy"], params["camz"]);
+    const glm::vec3 target = shakenTarget(params);
+    Canvaso::lookAt(eye, target);
     Canvaso::drawThroughScratch(
         *frame.targets.post, *frame.targets.scene, kPalaceClearColor, [&] { drawPalaceInBox(frame); },
-        [&](const Texture& picture) { stampHueEchoes(frame, picture, mahalHue); });
+        [&](const Texture& picture) {
+            // The sky goes only where the full-size echo will not replace it, the pixels whose depth
+            // the palace left undrawn. It draws with its program alone: no material is chosen for it.
+            Canvaso::copyDepth(*frame.targets.post, *frame.targets.scene);
+            drawSky(frame, eye, target, 0.5f, Canvaso::DepthLimit::Undrawn);
+            stampHueEchoes(frame, picture, mahalHue);
+        });
 }
 
 void sceneMahalTunnel(const Frame& frame) {
@@ -141,6 +148,7 @@ void sceneMahalTunnel(const Frame& frame) {
     Canvaso::drawThroughScratch(
         *frame.targets.post, *frame.targets.scene, kPalaceClearColor, [&] { drawPalaceTower(frame); },
         [&](const Texture& picture) {
+            Canvaso::copyDepth(*frame.targets.post, *frame.targets.scene);
             const float feedHue = params["feed_hue"];
             stampHueEchoes(frame, picture, [feedHue](int i) { return tunnelHue(i, feedHue); });
         });

@@ -1,19 +1,54 @@
-// The sky pass: the program in use first, then its camera, then the quad, as the scenes need it.
+// The sky pass: the program in use first, then its camera, then the quad, as the scenes need it. The
+// screen is split at the horizon between two cheaper forms of the program where that is exact.
 #include "demo/sky.h"
 
 #include "assets/shader.h"
 #include "demo/scene_camera.h"
-#include "render/canvaso.h"
+#include "render/camera.h"
 
 static constexpr float kSkyFovDegrees = 60.0f;
 static constexpr float kSkyFarPlane = 100.0f;
+// Where the screen is split between "sky_upper" and "sky_lower": the row whose view ray rises this
+// much per unit of forward, so its pixels point 0.0085 to 0.011 above the horizon. The grid lies
+// below -0.002 and the stars above 0.02, so each part keeps the pixels it leaves out of its program
+// for any row spacing up to kCoarsestRowStep.
+static constexpr float kSplitRise = 0.011f;
+static constexpr float kCoarsestRowStep = 0.004f;
 
-void drawSky(const Frame& frame, glm::vec3 eye, glm::vec3 target, float nearPlane) {
-    Shader& sky = Canvaso::useProgram("sky");
+// The device y of the row that splits the sky, or nothing where the screen's rows are too coarse to
+// split it safely or the camera looks (almost) straight up or down.
+static bool skySplit(const Camera& camera, float& splitY) {
+    const glm::vec3 forward = camera.dir;
+    const glm::vec3 side = glm::cross(forward, glm::vec3(0.0f, 1.0f, 0.0f));
+    if (glm::length(side) <= 1e-4f) return false;
+    const glm::vec3 up = glm::cross(glm::normalize(side), forward);
+    // The view ray's rise is forward.y + up.y * y * tanHalfY at device y (the side vector is level).
+    const float risePerY = up.y / camera.projection[1][1];
+    if (!(risePerY > 1e-4f) || 2.0f * risePerY / camera.height > kCoarsestRowStep) return false;
+    splitY = (kSplitRise - forward.y) / risePerY;
+    return true;
+}
+
+void drawSky(const Frame& frame, glm::vec3 eye, glm::vec3 target, float nearPlane,
+             Canvaso::DepthLimit depthLimit) {
+    const auto drawPart = [&](const char* program, float y0, float y1) {
+        if (y1 <= -1.0f || y0 >= 1.0f) return;
+        Shader& sky = Canvaso::useProgram(program);
+        Canvaso::lookAt(eye, target); // each program takes the camera's uniforms afresh
+        Canvaso::updateUniforms(sky);
+        sky.applyParams(frame.params);
+        Canvaso::limitDrawingTo(-1.0f, y0, 1.0f, y1);
+        // The sky writes alpha 1 everywhere over a cleared target: nothing of the target shows through.
+        Canvaso::drawFullscreenQuad(Canvaso::Blend::Off, depthLimit);
+        Canvaso::drawEverywhere();
+    };
     useWindowPerspective(frame, kSkyFovDegrees, nearPlane, kSkyFarPlane);
     Canvaso::lookAt(eye, target);
-    Canvaso::updateUniforms(sky);
-    sky.applyParams(frame.params);
-    // The sky writes alpha 1 everywhere over a cleared target: nothing of the target shows through.
-    Canvaso::drawFullscreenQuad(Canvaso::Blend::Off);
+    float splitY = 0.0f;
+    if (!skySplit(*Canvaso::sceneCamera, splitY)) {
+        drawPart("sky", -1.0f, 1.0f);
+        return;
+    }
+    drawPart("sky_upper", splitY, 1.0f);
+    drawPart("sky_lower", -1.0f, splitY);
 }

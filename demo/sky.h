@@ -3,9 +3,11 @@
 #pragma once
 
 #include "demo/frame.h"
+#include "render/canvaso.h"
 
 #include <glm/glm.hpp>
 
 // Sets the scene camera (60 degrees, the frame's aspect, `nearPlane` to 100, from `eye` towards
-// `target`) and draws the sky with it and the frame's parameters.
-void drawSky(const Frame& frame, glm::vec3 eye, glm::vec3 target, float nearPlane);
+// `target`) and draws the sky with it and the frame's parameters, over the pixels `depthLimit` keeps.
+void drawSky(const Frame& frame, glm::vec3 eye, glm::vec3 target, float nearPlane,
+             Canvaso::DepthLimit depthLimit = Canvaso::DepthLimit::None);

@@ -308,6 +308,35 @@ void updateUniforms(const Shader& shader) {
     materialDirty = false;
 }
 
+// Sets the depth state that keeps a flat draw to the pixels `depthLimit` names (no depth test for
+// None); returns the depth-write setting for endDepthLimit to put back.
+static GLboolean limitByDepth(DepthLimit depthLimit) {
+    GLboolean depthWrites = GL_TRUE;
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &depthWrites);
+    if (depthLimit == DepthLimit::None) {
+        glDisable(GL_DEPTH_TEST);
+        return depthWrites;
+    }
+    // Every fragment at the far value: kept where the target's depth still holds it (undrawn), or
+    // where a draw made it nearer (drawn). The test runs before the fragment program, so the pixels
+    // left out cost next to nothing.
+    glEnable(GL_DEPTH_TEST);
+    glDepthRange(1.0, 1.0);
+    glDepthFunc(depthLimit == DepthLimit::Undrawn ? GL_EQUAL : GL_GREATER);
+    glDepthMask(GL_FALSE);
+    return depthWrites;
+}
+
+// Back to depth testing with GL_LESS over the full range, depth writes as they were.
+static void endDepthLimit(DepthLimit depthLimit, GLboolean depthWrites) {
+    if (depthLimit != DepthLimit::None) {
+        glDepthRange(0.0, 1.0);
+        glDepthFunc(GL_LESS);
+        glDepthMask(depthWrites);
+    }
+    glEnable(GL_DEPTH_TEST);
+}
+
 void drawOverlay(const Texture& texture, GLenum blendDst, float x, float y, float scaleX, float scaleY,
                  float alpha, std::string shaderName, DepthLimit depthLimit, bool blended) {
     Shader& shader = loadedShader(shaderName, "Canvaso::drawOverlay");
@@ -331,26 +360,10 @@ void drawOverlay(const Texture& texture, GLenum blendDst, float x, float y, floa
     else
         glDisable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, blendDst);
-    GLboolean depthWrites = GL_TRUE;
-    if (depthLimit != DepthLimit::None) {
-        glGetBooleanv(GL_DEPTH_WRITEMASK, &depthWrites);
-        // Every fragment at the far value: kept where the target's depth still holds it (undrawn), or
-        // where a draw made it nearer (drawn). The test runs before the fragment program, so the
-        // pixels left out cost next to nothing.
-        glDepthRange(1.0, 1.0);
-        glDepthFunc(depthLimit == DepthLimit::Undrawn ? GL_EQUAL : GL_GREATER);
-        glDepthMask(GL_FALSE);
-    } else {
-        glDisable(GL_DEPTH_TEST);
-    }
+    const GLboolean depthWrites = limitByDepth(depthLimit);
     recordDraw(kQuadModel, shaderName, overlayTransform, 1, GL_TRIANGLES);
     quad.draw(GL_TRIANGLES);
-    if (depthLimit != DepthLimit::None) {
-        glDepthRange(0.0, 1.0);
-        glDepthFunc(GL_LESS);
-        glDepthMask(depthWrites);
-    }
-    glEnable(GL_DEPTH_TEST);
+    endDepthLimit(depthLimit, depthWrites);
     glDisable(GL_BLEND);
 }
 
@@ -364,14 +377,18 @@ void drawFullscreenQuad() {
 }
 
 void drawFullscreenQuad(Blend blend) {
+    drawFullscreenQuad(blend, DepthLimit::None);
+}
+
+void drawFullscreenQuad(Blend blend, DepthLimit depthLimit) {
     Mesh& quad = loadedMesh(kQuadModel, "Canvaso::drawFullscreenQuad");
     setBlend(blend);
-    glDisable(GL_DEPTH_TEST);
+    limitByDepth(depthLimit);
     glDepthMask(GL_FALSE);
     if (drawRecorder) recordDraw(kQuadModel, nameOfProgramInUse(), glm::mat4(1.0f), 1, GL_TRIANGLES);
     quad.draw(GL_TRIANGLES);
+    endDepthLimit(depthLimit, GL_TRUE);
     glDepthMask(GL_TRUE);
-    glEnable(GL_DEPTH_TEST);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDisable(GL_BLEND);
 }

@@ -94,6 +94,9 @@ enum class Blend { Off, AlphaOver, Additive };
 // target, but the target is never read, which on a software renderer is a good share of a full-screen
 // pass's cost.
 void drawFullscreenQuad(Blend blend);
+// The same, kept by `depthLimit` to some pixels of the target (see drawOverlay); depth is left as it
+// was. A full-screen program behind what a later opaque draw replaces pays only for what stays seen.
+void drawFullscreenQuad(Blend blend, DepthLimit depthLimit);
 
 // Where and how an overlay lands: its centre in device coordinates, half-extents as fractions of the
 // target's, the alpha handed to the overlay shader, and whether it is added instead of laid over.

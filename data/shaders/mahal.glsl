@@ -40,6 +40,16 @@ void surfaceMoreOutputs() {
 #ifdef FRAGMENT
 uniform float veinStrength;
 
+const float kPi = 3.14159265;
+const float kInversePi = 0.31830989;
+
+// sin(x) within 0.001: a parabola over each half turn, sharpened once.
+float wavySine(float x) {
+    float t = 2.0 * fract(x * (0.5 * kInversePi) + 0.5) - 1.0; // x = pi * t, whole turns apart
+    float y = 4.0 * t * (1.0 - abs(t));
+    return y + 0.225 * (y * abs(y) - y);
+}
+
 in vec3 vLitColor;
 in vec2 vVeinPhase;
 flat in vec3 vRim;
@@ -50,8 +60,12 @@ void main() {
     float facing = clamp(dot(n, v), 0.0, 1.0); // two unit vectors can dot to a hair above 1
     float grazing = 1.0 - facing, grazing2 = grazing * grazing;
     // Veins: two crossed sine waves that wander, far cheaper than noise over this much overdraw.
-    float wave = sin(vVeinPhase.x + 1.7 * sin(vVeinPhase.y));
-    float vein = 1.0 - smoothstep(0.0, 0.12, abs(wave));
+    // A vein runs where the outer wave crosses zero; near a crossing |sin| is the distance to it
+    // (within 0.3 % over the vein's 0.12 width), and the inner wave only bends the crossings, so a
+    // close polynomial serves: sine is dear per pixel on a software renderer.
+    float outerPhase = vVeinPhase.x + 1.7 * wavySine(vVeinPhase.y);
+    float toCrossing = abs(fract(outerPhase * kInversePi + 0.5) - 0.5) * kPi;
+    float vein = 1.0 - smoothstep(0.0, 0.12, toCrossing);
     vec3 marble = vLitColor * (1.0 - veinStrength * vein) + vRim * (grazing2 * grazing2);
     fragColor = vec4(marble, 1.0);
 }

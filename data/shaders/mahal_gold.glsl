@@ -22,8 +22,12 @@ void main() {
     vec3 r = normalize(toWorld * reflect(-v, n));
     vec3 env = neonSky(r, 0.0) + moonColor * 0.8 * smoothstep(0.3, 0.9, r.y);
     vec3 h = normalize(normalize(mat3(viewMatrix) * kMoon) + v);
+    // The highlight's power 60 by squaring: pow is a logarithm and an exponential per pixel.
+    float x2 = max(dot(n, h), 0.0);
+    x2 *= x2;
+    float x4 = x2 * x2, x8 = x4 * x4, x16 = x8 * x8;
     vec3 gold = fresnel(goldColor, facing) * env * goldShine +
-                goldColor * (0.08 + 2.0 * pow(max(dot(n, h), 0.0), 60.0));
+                goldColor * (0.08 + 2.0 * (x16 * x16 * x16 * x8 * x4));
     fragColor = vec4(gold, 1.0);
 }
 #endif

@@ -5,7 +5,10 @@
 // look lives here rather than in material "sky", because scene "mahal" draws it with no material.
 //
 // The view ray is linear across the screen, so it is found at the quad's corners and interpolated;
-// each pixel only normalises it and shades.
+// each pixel only normalises it and shades. The stars are 0 below 0.02 of height and the grid above
+// -0.002, so the part of the screen clear above the horizon can be drawn by "sky_upper" (no grid) and
+// the rest by "sky_lower" (no stars), with the same pixels: a software renderer pays for both terms
+// at every pixel otherwise.
 #include "include/common.glsl"
 #include "include/noise.glsl"
 #include "include/neon_sky.glsl"
@@ -79,7 +82,13 @@ vec3 groundGrid(vec3 dir) {
 
 void main() {
     vec3 dir = normalize(vRay);
-    vec3 c = neonSky(dir, vPulse) + vec3(0.75, 0.85, 1.0) * stars(dir) + groundGrid(dir);
+    vec3 c = neonSky(dir, vPulse);
+#ifndef SKY_WITHOUT_STARS
+    c += vec3(0.75, 0.85, 1.0) * stars(dir);
+#endif
+#ifndef SKY_WITHOUT_GROUND
+    c += groundGrid(dir);
+#endif
     fragColor = vec4(c, 1.0);
 }
 #endif

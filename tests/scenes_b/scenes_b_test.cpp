@@ -7,6 +7,7 @@
 #include "demo/demo_init.h"
 #include "demo/demo_state.h"
 #include "demo/scenes.h"
+#include "demo/sky.h"
 #include "platform/fsys.h"
 #include "render/camera.h"
 #include "render/canvaso.h"
@@ -66,6 +67,16 @@ protected:
             }
             draws.push_back(seen);
         });
+    }
+
+    // The scene framebuffer's colour, RGBA floats, bottom row first.
+    std::vector<float> sceneColour() const {
+        const int width = demo::sceneFbo->width, height = demo::sceneFbo->height;
+        demo::sceneFbo->bind(GL_READ_FRAMEBUFFER);
+        glReadBuffer(GL_COLOR_ATTACHMENT0);
+        std::vector<float> pixels(size_t(width) * size_t(height) * 4);
+        glReadPixels(0, 0, width, height, GL_RGBA, GL_FLOAT, pixels.data());
+        return pixels;
     }
 
     std::vector<SeenDraw> drawsWith(const std::string& material, const std::string& model = "*") const {
@@ -334,15 +345,56 @@ TEST_F(ScenesBTest, TunnelStacksFiveShrinkingPalaces) {
     }
 }
 
-// A sky drawn with a bare program before any material was ever chosen (the show starting on
-// "mahal") draws instead of stopping the program.
+// The show starting on "mahal", before any material was ever chosen, draws the palace and then its
+// sky, with a bare program, instead of stopping the program.
 TEST_F(ScenesBTest, MahalRunsAsTheVeryFirstScene) {
     Canvaso::material = nullptr;
     Canvaso::materialDirty = true;
     record();
     runScene(sceneMahal);
     ASSERT_FALSE(draws.empty());
-    EXPECT_EQ(draws[0].record.material, "sky");
+    EXPECT_EQ(draws[0].record.material, "mahal");
+    EXPECT_EQ(drawsWith("sky_upper").size() + drawsWith("sky_lower").size(), 2u);
+}
+
+// The sky split at the horizon between a program without the ground grid and one without the stars
+// leaves every pixel as the whole program draws it: looking level, down (the horizon high up), up
+// (the horizon low), so far up or down that one part fills the screen, and straight up, where the
+// whole program draws alone.
+TEST_F(ScenesBTest, SkySplitAtTheHorizonLeavesTheSamePixels) {
+    struct Case {
+        float targetY;
+        size_t upperDraws, lowerDraws;
+    };
+    params["p_time"] = 3.7f;
+    const glm::vec3 eye(0.0f, 2.0f, 10.0f);
+    for (const Case& c : {Case{2.0f, 1, 1}, Case{-3.0f, 1, 1}, Case{7.0f, 1, 1}, Case{30.0f, 1, 0},
+                          Case{-30.0f, 0, 1}, Case{1.0e6f, 0, 0}}) {
+        SCOPED_TRACE(c.targetY);
+        const glm::vec3 target(0.0f, c.targetY, c.targetY > 1.0e5f ? 10.0f : 0.0f);
+        record();
+        startFrame();
+        drawSky(frame(), eye, target, 0.5f);
+        const std::vector<float> split = sceneColour();
+        EXPECT_EQ(drawsWith("sky_upper").size(), c.upperDraws);
+        EXPECT_EQ(drawsWith("sky_lower").size(), c.lowerDraws);
+
+        startFrame();
+        Shader& whole = Canvaso::useProgram("sky");
+        Canvaso::lookAt(eye, target);
+        Canvaso::updateUniforms(whole);
+        whole.applyParams(params);
+        Canvaso::drawFullscreenQuad(Canvaso::Blend::Off);
+        const std::vector<float> reference = sceneColour();
+        size_t differing = 0, starred = 0;
+        for (size_t i = 0; i < split.size(); ++i) differing += split[i] != reference[i];
+        for (size_t i = 0; i < split.size(); i += 4)
+            starred += reference[i] > 0.3f && reference[i + 2] > 0.3f;
+        EXPECT_EQ(differing, 0u);
+        if (c.upperDraws > 0) {
+            EXPECT_GT(starred, 0u) << "no stars to compare";
+        }
+    }
 }
 
 // "final" lays its two picture layers in one pass over the frame's black: the same pixels as the
@@ -355,14 +407,6 @@ TEST_F(ScenesBTest, FinalLayersInOnePassMatchTheTwoOverlays) {
     };
     params["camz"] = 10.0f;
     params["t_height"] = 1.0e4f;
-    const int width = demo::sceneFbo->width, height = demo::sceneFbo->height;
-    auto sceneColour = [&] {
-        demo::sceneFbo->bind(GL_READ_FRAMEBUFFER);
-        glReadBuffer(GL_COLOR_ATTACHMENT0);
-        std::vector<float> pixels(size_t(width) * size_t(height) * 4);
-        glReadPixels(0, 0, width, height, GL_RGBA, GL_FLOAT, pixels.data());
-        return pixels;
-    };
     for (const Case& c : {Case{0.0f, 0.0f, 1.0f}, Case{-0.04f, 0.02f, 0.6f}, Case{0.3f, -0.25f, 1.0f},
                           Case{0.05f, 0.0f, 0.0f}}) {
         SCOPED_TRACE(testing::Message() << c.x << ", " << c.y << ", " << c.alpha);
