@@ -32,18 +32,16 @@ void drawOverlays(const Frame& frame) {
     placement.alpha = params["ovr_alpha"];
     placement.y = params["ovr_y"];
     placement.x = params["ovr_x"];
+    const Canvaso::TexelRect& covered = Canvaso::coveredImageTexels(card);
     if (whole) {
         Canvaso::drawOverlay(card, placement, kOverlayProgram);
-        return;
-    }
-    // A card is mostly lines of lettering: drawn once over each part that has any, not over the
-    // rectangle round them all, while no pixel can read further than the parts reach.
-    const Canvaso::TexelRect& covered = Canvaso::coveredImageTexels(card);
-    if (Canvaso::overlayTexelReach(covered.textureWidth, covered.textureHeight, placement) >
-        Canvaso::kCoveredPartReach) {
+    } else if (Canvaso::overlayTexelReach(covered.textureWidth, covered.textureHeight, placement) >
+               Canvaso::kCoveredPartReach) {
         Canvaso::limitDrawingToOverlay(covered, placement);
         Canvaso::drawOverlay(card, placement, kOverlayProgram);
     } else {
+        // A card is mostly lines of lettering: drawn once over each part that has any, not over the
+        // rectangle round them all.
         for (const Canvaso::TexelRect& part : Canvaso::coveredImageParts(card)) {
             Canvaso::limitDrawingToOverlayPart(part, placement);
             Canvaso::drawOverlay(card, placement, kOverlayProgram);

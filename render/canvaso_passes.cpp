@@ -111,8 +111,8 @@ void setClipPlane(int plane, bool enabled) {
         glDisable(clipDistance);
 }
 
-// The bound viewport's pixel columns (rows) from `first` to `end` - 1 for the device coordinates, clamped
-// to the viewport so far-off rectangles stay in range of GLint.
+// The bound viewport: device coordinates in window pixels, and scissor boxes clamped to it so far-off
+// rectangles stay in range of GLint.
 struct ViewportPixels {
     GLint viewport[4] = {0, 0, 0, 0};
     ViewportPixels() { glGetIntegerv(GL_VIEWPORT, viewport); }
@@ -183,8 +183,7 @@ void limitDrawingToOverlay(const TexelRect& covered, const OverlayPlacement& pla
 void limitDrawingToOverlayPart(const TexelRect& part, const OverlayPlacement& placement) {
     const auto [x0, x1] = placedSpan(part.x0, part.x1, part.textureWidth, placement.x, placement.scaleX);
     const auto [y0, y1] = placedSpan(part.y0, part.y1, part.textureHeight, placement.y, placement.scaleY);
-    // Pixel i's centre is at i + 0.5: the pixels from ceil(a - 0.5) up to ceil(b - 0.5) have theirs in [a,
-    // b).
+    // Pixel i's centre is at i + 0.5: pixels ceil(a - 0.5) to ceil(b - 0.5) - 1 have theirs in [a, b).
     const ViewportPixels pixels;
     const auto centresFrom = [](double edge) { return std::ceil(edge - 0.5); };
     pixels.scissor(centresFrom(pixels.x(x0)), centresFrom(pixels.y(y0)), centresFrom(pixels.x(x1)),
