@@ -1,6 +1,6 @@
 // The overlay card of the frame, chosen, placed and blended from five parameters and drawn with the
 // renderer's overlay operation and program "overlay". Keeps nothing between frames. A card is drawn
-// only over the part of it that has anything in it: most of a card is transparent, and every drawn
+// only over the parts of it that have anything in them: most of a card is transparent, and every drawn
 // pixel costs the same on a software renderer.
 #include "demo/overlays.h"
 
@@ -32,7 +32,20 @@ void drawOverlays(const Frame& frame) {
     placement.alpha = params["ovr_alpha"];
     placement.y = params["ovr_y"];
     placement.x = params["ovr_x"];
-    if (!whole) Canvaso::limitDrawingToOverlay(Canvaso::coveredImageTexels(card), placement);
-    Canvaso::drawOverlay(card, placement, kOverlayProgram);
+    const Canvaso::TexelRect& covered = Canvaso::coveredImageTexels(card);
+    if (whole) {
+        Canvaso::drawOverlay(card, placement, kOverlayProgram);
+    } else if (Canvaso::overlayTexelReach(covered.textureWidth, covered.textureHeight, placement) >
+               Canvaso::kCoveredPartReach) {
+        Canvaso::limitDrawingToOverlay(covered, placement);
+        Canvaso::drawOverlay(card, placement, kOverlayProgram);
+    } else {
+        // A card is mostly lines of lettering: drawn once over each part that has any, not over the
+        // rectangle round them all.
+        for (const Canvaso::TexelRect& part : Canvaso::coveredImageParts(card)) {
+            Canvaso::limitDrawingToOverlayPart(part, placement);
+            Canvaso::drawOverlay(card, placement, kOverlayProgram);
+        }
+    }
     Canvaso::drawEverywhere();
 }

@@ -151,6 +151,14 @@ void limitDrawingTo(float x0, float y0, float x1, float y1);
 // the texels `covered` of its texture, with the margin filtering and mipmaps reach; none for an empty
 // rectangle. Where the rest of the texture has alpha 0 the overlay's pixels are the same.
 void limitDrawingToOverlay(const TexelRect& covered, const OverlayPlacement& placement);
+// How many texels of level 0 of a `width` x `height` texture a pixel of an overlay placed by
+// `placement` may read around the texel under its centre (filtering and mipmaps); limitDrawingToOverlay
+// keeps this margin.
+int32_t overlayTexelReach(int32_t width, int32_t height, const OverlayPlacement& placement);
+// limitDrawingTo the pixels whose centres fall on the texels `part` of an overlay placed by
+// `placement`: parts that share an edge share no pixel, so an overlay drawn once per part blends no
+// pixel twice.
+void limitDrawingToOverlayPart(const TexelRect& part, const OverlayPlacement& placement);
 // Lifts the limit of limitDrawingTo.
 void drawEverywhere();
 

@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <utility>
 
 namespace Canvaso {
 
@@ -109,27 +111,48 @@ void setClipPlane(int plane, bool enabled) {
         glDisable(clipDistance);
 }
 
-void limitDrawingTo(float x0, float y0, float x1, float y1) {
+// The bound viewport: device coordinates in window pixels, and scissor boxes clamped to it so far-off
+// rectangles stay in range of GLint.
+struct ViewportPixels {
     GLint viewport[4] = {0, 0, 0, 0};
-    glGetIntegerv(GL_VIEWPORT, viewport);
-    const auto toPixelsX = [&](float x) {
-        return double(viewport[0]) + (double(x) + 1.0) * 0.5 * viewport[2];
-    };
-    const auto toPixelsY = [&](float y) {
-        return double(viewport[1]) + (double(y) + 1.0) * 0.5 * viewport[3];
-    };
-    const double left = std::floor(toPixelsX(x0)), right = std::ceil(toPixelsX(x1));
-    const double bottom = std::floor(toPixelsY(y0)), top = std::ceil(toPixelsY(y1));
-    // Clamped to the viewport, so far-off rectangles stay in range of GLint.
-    const auto clampX = [&](double x) {
-        return GLint(std::clamp(x, double(viewport[0]), double(viewport[0] + viewport[2])));
-    };
-    const auto clampY = [&](double y) {
-        return GLint(std::clamp(y, double(viewport[1]), double(viewport[1] + viewport[3])));
-    };
-    const GLint xa = clampX(left), xb = clampX(right), ya = clampY(bottom), yb = clampY(top);
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(xa, ya, std::max(xb - xa, 0), std::max(yb - ya, 0));
+    ViewportPixels() { glGetIntegerv(GL_VIEWPORT, viewport); }
+    double x(float ndc) const { return double(viewport[0]) + (double(ndc) + 1.0) * 0.5 * viewport[2]; }
+    double y(float ndc) const { return double(viewport[1]) + (double(ndc) + 1.0) * 0.5 * viewport[3]; }
+    void scissor(double left, double bottom, double right, double top) const {
+        const auto clamp = [](double v, GLint low, GLint size) {
+            return GLint(std::clamp(v, double(low), double(low + size)));
+        };
+        const GLint xa = clamp(left, viewport[0], viewport[2]), xb = clamp(right, viewport[0], viewport[2]);
+        const GLint ya = clamp(bottom, viewport[1], viewport[3]), yb = clamp(top, viewport[1], viewport[3]);
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(xa, ya, std::max(xb - xa, 0), std::max(yb - ya, 0));
+    }
+};
+
+void limitDrawingTo(float x0, float y0, float x1, float y1) {
+    const ViewportPixels pixels;
+    pixels.scissor(std::floor(pixels.x(x0)), std::floor(pixels.y(y0)), std::ceil(pixels.x(x1)),
+                   std::ceil(pixels.y(y1)));
+}
+
+int32_t overlayTexelReach(int32_t width, int32_t height, const OverlayPlacement& placement) {
+    // A texel's filter reaches the next texel; minified, a mipmap level n texel stands for 2^n texels
+    // of level 0 and reaches 2^n further, so the margin follows the coarsest level the draw reads.
+    const ViewportPixels pixels;
+    const float texelsPerPixel =
+        std::max(float(width) / (std::fabs(placement.scaleX) * float(pixels.viewport[2])),
+                 float(height) / (std::fabs(placement.scaleY) * float(pixels.viewport[3])));
+    if (!(texelsPerPixel < 4096.0f)) return std::numeric_limits<int32_t>::max(); // squeezed to nothing
+    return 2 << std::max(int(std::ceil(std::log2(texelsPerPixel))), 0);
+}
+
+// The device coordinates of texel boundaries `first` and `end` of a `size`-texel texture placed at
+// `offset` with `scale`: -1..1 across the texture.
+static std::pair<float, float> placedSpan(int32_t first, int32_t end, int32_t size, float offset,
+                                          float scale) {
+    const float low = offset + scale * (2.0f * float(first) / float(size) - 1.0f);
+    const float high = offset + scale * (2.0f * float(end) / float(size) - 1.0f);
+    return {std::min(low, high), std::max(low, high)};
 }
 
 void limitDrawingToOverlay(const TexelRect& covered, const OverlayPlacement& placement) {
@@ -138,30 +161,33 @@ void limitDrawingToOverlay(const TexelRect& covered, const OverlayPlacement& pla
         return;
     }
     const int32_t width = covered.textureWidth, height = covered.textureHeight;
-    // A texel's filter reaches the next texel; minified, a mipmap level n texel stands for 2^n texels
-    // of level 0 and reaches 2^n further, so the margin follows the coarsest level the draw reads.
-    GLint viewport[4] = {0, 0, 0, 0};
-    glGetIntegerv(GL_VIEWPORT, viewport);
-    const float texelsPerPixel = std::max(float(width) / (std::fabs(placement.scaleX) * float(viewport[2])),
-                                          float(height) / (std::fabs(placement.scaleY) * float(viewport[3])));
-    if (!(texelsPerPixel < 4096.0f)) { // a quad squeezed to nothing (or worse): nothing to gain
+    const int32_t reach = overlayTexelReach(width, height, placement);
+    if (reach == std::numeric_limits<int32_t>::max()) { // nothing to gain
         drawEverywhere();
         return;
     }
-    const int32_t margin = 2 << std::max(int(std::ceil(std::log2(texelsPerPixel))), 0);
-    // The covered texels in the quad's own coordinates, -1..1 across the texture. A margin past an
-    // edge also reaches the opposite edge when the texture repeats: then the whole width (height) stays.
-    const auto span = [margin](int32_t first, int32_t end, int32_t size, float& low, float& high) {
-        const bool pastEdge = first - margin <= 0 || end + margin >= size;
-        low = pastEdge ? -1.0f : 2.0f * float(first - margin) / float(size) - 1.0f;
-        high = pastEdge ? 1.0f : 2.0f * float(end + margin) / float(size) - 1.0f;
+    // A margin past an edge also reaches the opposite edge when the texture repeats: then the whole
+    // width (height) stays.
+    const auto span = [reach](int32_t first, int32_t end, int32_t size) {
+        return first - reach <= 0 || end + reach >= size
+                   ? std::pair<int32_t, int32_t>{0, size}
+                   : std::pair<int32_t, int32_t>{first - reach, end + reach};
     };
-    float left = 0.0f, right = 0.0f, bottom = 0.0f, top = 0.0f;
-    span(covered.x0, covered.x1, width, left, right);
-    span(covered.y0, covered.y1, height, bottom, top);
-    const float x0 = placement.x + placement.scaleX * left, x1 = placement.x + placement.scaleX * right;
-    const float y0 = placement.y + placement.scaleY * bottom, y1 = placement.y + placement.scaleY * top;
-    limitDrawingTo(std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1));
+    const auto [left, right] = span(covered.x0, covered.x1, width);
+    const auto [bottom, top] = span(covered.y0, covered.y1, height);
+    const auto [x0, x1] = placedSpan(left, right, width, placement.x, placement.scaleX);
+    const auto [y0, y1] = placedSpan(bottom, top, height, placement.y, placement.scaleY);
+    limitDrawingTo(x0, y0, x1, y1);
+}
+
+void limitDrawingToOverlayPart(const TexelRect& part, const OverlayPlacement& placement) {
+    const auto [x0, x1] = placedSpan(part.x0, part.x1, part.textureWidth, placement.x, placement.scaleX);
+    const auto [y0, y1] = placedSpan(part.y0, part.y1, part.textureHeight, placement.y, placement.scaleY);
+    // Pixel i's centre is at i + 0.5: pixels ceil(a - 0.5) to ceil(b - 0.5) - 1 have theirs in [a, b).
+    const ViewportPixels pixels;
+    const auto centresFrom = [](double edge) { return std::ceil(edge - 0.5); };
+    pixels.scissor(centresFrom(pixels.x(x0)), centresFrom(pixels.y(y0)), centresFrom(pixels.x(x1)),
+                   centresFrom(pixels.y(y1)));
 }
 
 void drawEverywhere() {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <unordered_map>
+#include <utility>
 #include <epoxy/gl.h>
 
 namespace Canvaso {
@@ -110,6 +111,86 @@ TexelRect coveredTexels(const Texture& texture) {
         rect.y1 = y + 1;
     }
     return rect.empty() ? TexelRect{0, 0, 0, 0, width, height} : rect;
+}
+
+static constexpr int32_t kCoveredPartCell = 32;
+
+// Counts of covered texels over every rectangle from the origin, so any rectangle's count is four reads.
+class CoveredCounts {
+public:
+    CoveredCounts(const std::vector<uint8_t>& covered, int32_t width, int32_t height)
+        : width(width), height(height), sums(size_t(width + 1) * size_t(height + 1)) {
+        for (int32_t y = 0; y < height; ++y) {
+            int64_t row = 0;
+            for (int32_t x = 0; x < width; ++x) {
+                row += covered[size_t(y) * size_t(width) + size_t(x)];
+                at(x + 1, y + 1) = at(x + 1, y) + row;
+            }
+        }
+    }
+    // Whether any texel of columns x0..x1-1, rows y0..y1-1 is covered; the rectangle wraps round the
+    // edges, as a repeating texture's filter does.
+    bool anyWrapped(int32_t x0, int32_t y0, int32_t x1, int32_t y1) const {
+        for (const auto& [xa, xb] : wrappedSpans(x0, x1, width))
+            for (const auto& [ya, yb] : wrappedSpans(y0, y1, height))
+                if (at(xb, yb) - at(xa, yb) - at(xb, ya) + at(xa, ya) > 0) return true;
+        return false;
+    }
+
+private:
+    using Span = std::pair<int32_t, int32_t>;
+    // first..end-1 brought into 0..size-1 as at most three spans (a reach beyond a whole size is whole).
+    static std::vector<Span> wrappedSpans(int32_t first, int32_t end, int32_t size) {
+        if (end - first >= size) return {{0, size}};
+        std::vector<Span> spans;
+        if (first < 0) spans.push_back({first + size, size});
+        if (end > size) spans.push_back({0, end - size});
+        spans.push_back({std::max(first, 0), std::min(end, size)});
+        return spans;
+    }
+    int64_t& at(int32_t x, int32_t y) { return sums[size_t(y) * size_t(width + 1) + size_t(x)]; }
+    int64_t at(int32_t x, int32_t y) const { return sums[size_t(y) * size_t(width + 1) + size_t(x)]; }
+
+    int32_t width, height;
+    std::vector<int64_t> sums;
+};
+
+static std::vector<TexelRect> coveredParts(const Texture& texture) {
+    const TemporaryBinding binding(texture.id);
+    int32_t width = 0, height = 0;
+    boundTextureSize(width, height);
+    const CoveredCounts counts(alphaAboveZero(width, height), width, height);
+    const int32_t reach = kCoveredPartReach, cell = kCoveredPartCell;
+    std::vector<TexelRect> parts;
+    std::vector<std::pair<int32_t, int32_t>> runs, previousRuns;
+    size_t previousFirst = 0; // where the parts of the row of cells below start
+    for (int32_t y0 = 0; y0 < height; y0 += cell) {
+        const int32_t y1 = std::min(y0 + cell, height);
+        runs.clear();
+        for (int32_t x0 = 0; x0 < width; x0 += cell) {
+            const int32_t x1 = std::min(x0 + cell, width);
+            if (!counts.anyWrapped(x0 - reach, y0 - reach, x1 + reach, y1 + reach)) continue;
+            if (!runs.empty() && runs.back().second == x0)
+                runs.back().second = x1;
+            else
+                runs.push_back({x0, x1});
+        }
+        if (!runs.empty() && runs == previousRuns) { // the same runs as the row below: grow those parts
+            for (size_t i = previousFirst; i < parts.size(); ++i) parts[i].y1 = y1;
+            continue;
+        }
+        previousFirst = parts.size();
+        for (const auto& [x0, x1] : runs) parts.push_back(TexelRect{x0, y0, x1, y1, width, height});
+        previousRuns = runs;
+    }
+    return parts;
+}
+
+const std::vector<TexelRect>& coveredImageParts(const Texture& image) {
+    static std::unordered_map<uint64_t, std::vector<TexelRect>> known;
+    auto found = known.find(image.serial);
+    if (found == known.end()) found = known.emplace(image.serial, coveredParts(image)).first;
+    return found->second;
 }
 
 } // namespace Canvaso

@@ -3,10 +3,22 @@
 // bands around the tube and a sheen along the lines on the beat ("p_beat"). Kept dim so what is
 // drawn over it reads. Tunables come from material "gold2".
 #include "include/common.glsl"
+#define SURFACE_MORE_OUTPUTS
 #include "include/scene_surface.glsl"
 
-#ifdef FRAGMENT
 uniform float p_beat;
+uniform float beatGlow;
+
+#ifdef VERTEX
+flat out float vSheenGain; // the panel lines' sheen at this beat, the same over the whole draw
+
+void surfaceMoreOutputs() {
+    vSheenGain = beatGlow * beatPulse(p_beat);
+}
+#endif
+
+#ifdef FRAGMENT
+flat in float vSheenGain;
 
 uniform vec3 goldColor;   // reflectance head-on
 uniform vec3 skyTop;
@@ -15,7 +27,6 @@ uniform vec3 streakColor;
 uniform float panelCount; // engraved lines around the ring
 uniform float brushCount; // brushing bands around the tube
 uniform float brightness;
-uniform float beatGlow;
 
 void main() {
     vec3 n = viewNormal();
@@ -35,7 +46,7 @@ void main() {
     vec3 c = fresnel(goldColor, facing) * surround * brushing + goldColor * 0.03;
 
     float line = smoothstep(0.46, 0.5, abs(fract(vUv.x * panelCount) - 0.5));
-    float sheen = beatGlow * beatPulse(p_beat) * line;
+    float sheen = vSheenGain * line;
     c = c * (1.0 - 0.6 * line) + goldColor * sheen;
 
     fragColor = vec4(c * brightness, 1.0);

@@ -3,11 +3,23 @@
 // cyan on the left edges and magenta on the right, that the bloom turns into a neon outline. A soft
 // flash on every beat ("p_beat"). Tunables come from material "pillar".
 #include "include/common.glsl"
+#define SURFACE_MORE_OUTPUTS
 #include "include/scene_surface.glsl"
 #include "include/noise.glsl"
 
-#ifdef FRAGMENT
 uniform float p_beat;
+uniform float beatFlash;
+
+#ifdef VERTEX
+flat out float vRimGain; // the rim's brightness at this beat, the same over the whole draw
+
+void surfaceMoreOutputs() {
+    vRimGain = 1.0 + beatFlash * beatPulse(p_beat);
+}
+#endif
+
+#ifdef FRAGMENT
+flat in float vRimGain;
 
 uniform vec3 stoneColor;
 uniform vec3 veinColor;
@@ -16,7 +28,6 @@ uniform vec3 rightRimColor;
 uniform float veinScale;
 uniform float lightLevel;
 uniform float rimStrength;
-uniform float beatFlash;
 
 const vec3 kTopLight = vec3(0.2, 0.9, 0.35); // view space
 
@@ -42,7 +53,7 @@ void main() {
     float nh2 = nh * nh, nh4 = nh2 * nh2, nh8 = nh4 * nh4, nh16 = nh8 * nh8;
     vec3 c = albedo * light + vec3(0.35) * (nh16 * nh16 * nh8) * lightLevel;
 
-    float rim = grazing * grazing * grazing * rimStrength * (1.0 + beatFlash * beatPulse(p_beat));
+    float rim = grazing * grazing * grazing * rimStrength * vRimGain;
     c += mix(leftRimColor, rightRimColor, smoothstep(-0.3, 0.3, n.x)) * rim;
     fragColor = vec4(c, 1.0);
 }

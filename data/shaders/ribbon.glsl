@@ -3,12 +3,25 @@
 // two tints, faded ends, a beat swell and, where a material asks for it, glitter. Materials "ribbon"
 // and "ribbon_end" tune it. Drawn two-sided.
 #include "include/common.glsl"
+#define SURFACE_MORE_OUTPUTS
 #include "include/scene_surface.glsl"
 #include "include/noise.glsl"
 
-#ifdef FRAGMENT
-uniform float p_time;
 uniform float p_beat;
+uniform float beatGlow;
+
+#ifdef VERTEX
+flat out float vBeatGain; // brightness at this beat, the same over the whole draw
+
+void surfaceMoreOutputs() {
+    vBeatGain = 1.0 + beatGlow * beatPulse(p_beat);
+}
+#endif
+
+#ifdef FRAGMENT
+flat in float vBeatGain;
+
+uniform float p_time;
 
 uniform vec3 colorA;
 uniform vec3 colorB;
@@ -17,7 +30,6 @@ uniform float flowSpeed;   // pulses passing a point per second
 uniform float pulseCount;  // pulses along the whole length
 uniform float coreSharpness;
 uniform float glitter;
-uniform float beatGlow;
 
 void main() {
     // Interpolation can carry v a hair past 0..1 at the edges; pow() of a negative base is NaN, which
@@ -37,7 +49,7 @@ void main() {
     vec2 glitterCell = floor(vec2(vUv.x * 1500.0, vUv.y * 12.0));
     float sparkle = glitter * step(0.985, hash12(glitterCell + floor(p_time * 8.0)));
 
-    float light = (0.1 * fringe + 0.55 * core + 1.8 * pulse * fringe) * (1.0 + beatGlow * beatPulse(p_beat));
+    float light = (0.1 * fringe + 0.55 * core + 1.8 * pulse * fringe) * vBeatGain;
     fragColor = vec4(tint * (light + sparkle * fringe) * intensity * ends, 1.0);
 }
 #endif

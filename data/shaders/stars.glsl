@@ -71,7 +71,9 @@ layout(location = 0) out vec4 fragColor;
 
 void main() {
     float r2 = dot(vCorner, vCorner);
-    float core = exp(-r2 * 9.0) + 0.25 * exp(-r2 * 3.0);
+    // exp(-9 r2) is the cube of exp(-3 r2): one exponential per pixel instead of two.
+    float halo = exp(-r2 * 3.0);
+    float core = halo * halo * halo + 0.25 * halo;
     fragColor = vec4(vColor * core, 1.0);
 }
 #endif

@@ -4,6 +4,7 @@
 #include "assets/mesh.h"
 #include "assets/texture.h"
 #include "render/matrix_stack.h"
+#include "render/readback.h"
 
 #include "canvaso_test_support.h"
 
@@ -256,3 +257,80 @@ TEST_F(CanvasoTest, BlendModesSetTheBlendSwitchAndFunction) {
 }
 
 } // namespace
+
+// A card drawn once per covered part, as the overlay layer draws it, blends the same pixels as the
+// card drawn whole: parts that meet share no pixel, and no pixel left out reads a texel with alpha.
+TEST_F(CanvasoTest, OverlayDrawnPartByPartLeavesThePixelsOfTheWholeOverlay) {
+    constexpr int kSize = 96; // three cells of 32 texels a side
+    Texture card(GL_RGBA8, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE);
+    std::vector<uint8_t> texels(size_t(kSize * kSize) * 4, 0);
+    struct Island {
+        int x0, y0, x1, y1;
+        uint8_t red, green, alpha;
+    };
+    // Two islands in the bottom row of cells; one on the right edge of the middle row, which a
+    // repeating texture's filter carries to its left edge; one across the middle and top rows, whose
+    // parts meet along an edge that falls between pixel centres.
+    const Island islands[] = {{3, 12, 10, 18, 250, 40, 255},
+                              {76, 12, 86, 16, 30, 200, 128},
+                              {40, 58, 56, 70, 120, 120, 200},
+                              {95, 40, 96, 44, 255, 255, 255}};
+    for (const Island& island : islands)
+        for (int y = island.y0; y < island.y1; ++y)
+            for (int x = island.x0; x < island.x1; ++x) {
+                uint8_t* texel = &texels[size_t(y * kSize + x) * 4];
+                texel[0] = island.red;
+                texel[1] = island.green;
+                texel[2] = uint8_t(x * 2);
+                texel[3] = island.alpha;
+            }
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+
+    // The show's own card program, which fades by the texture's alpha as the parts rely on.
+    fsys::dataRoot = MOK_SOURCE_DIR "/data/";
+    loadShader("overlay");
+    const std::vector<Canvaso::TexelRect>& parts = Canvaso::coveredImageParts(card);
+    int64_t partTexels = 0;
+    for (const Canvaso::TexelRect& part : parts)
+        partTexels += int64_t(part.x1 - part.x0) * (part.y1 - part.y0);
+    EXPECT_EQ(parts.size(), 4u);
+    EXPECT_EQ(partTexels, 2 * 32 * 32 + 96 * 32 + 32 * 32);
+
+    struct Case {
+        const char* name;
+        Canvaso::OverlayPlacement placement;
+    };
+    const auto placed = [](float x, float y, float scaleX, float scaleY, bool additive) {
+        Canvaso::OverlayPlacement placement;
+        placement.x = x;
+        placement.y = y;
+        placement.scaleX = scaleX;
+        placement.scaleY = scaleY;
+        placement.alpha = 0.8f;
+        placement.additive = additive;
+        return placement;
+    };
+    const Case cases[] = {{"whole frame, minified", placed(0.0f, 0.0f, 1.0f, 1.0f, false)},
+                          {"off the pixel grid, smaller", placed(0.137f, -0.211f, 0.71f, 0.63f, false)},
+                          {"magnified past the frame", placed(-0.3f, 0.1f, 1.7f, 1.3f, true)},
+                          {"mirrored", placed(0.05f, 0.02f, -1.0f, 1.0f, false)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_LE(Canvaso::overlayTexelReach(kSize, kSize, c.placement), Canvaso::kCoveredPartReach);
+        glClearColor(0.2f, 0.3f, 0.4f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        Canvaso::drawOverlay(card, c.placement, "overlay");
+        const std::vector<uint8_t> whole = testgl::readPixels(0, 0, kTargetSize, kTargetSize);
+        glClear(GL_COLOR_BUFFER_BIT);
+        for (const Canvaso::TexelRect& part : parts) {
+            Canvaso::limitDrawingToOverlayPart(part, c.placement);
+            Canvaso::drawOverlay(card, c.placement, "overlay");
+        }
+        Canvaso::drawEverywhere();
+        EXPECT_EQ(testgl::readPixels(0, 0, kTargetSize, kTargetSize), whole);
+    }
+}

@@ -6,6 +6,12 @@
 // `bool surfaceKeepsVertex(vec4 color)`: a refused vertex goes outside the view, so faces made only
 // of refused vertices are dropped before any of their pixels is shaded.
 
+// A beat pulse: 1 on the beat, decaying to 0 before the next. The same over a whole draw, so a program
+// that can works it out per vertex and hands it on flat.
+float beatPulse(float beat) {
+    return exp(-5.0 * fract(max(beat, 0.0)));
+}
+
 #ifdef VERTEX
 layout(location = 0) in vec4 position;
 layout(location = 1) in vec4 color;
@@ -67,8 +73,4 @@ vec3 fresnel(vec3 f0, float cosTheta) {
     return f0 + (1.0 - f0) * (m2 * m2 * m);
 }
 
-// A beat pulse: 1 on the beat, decaying to 0 before the next.
-float beatPulse(float beat) {
-    return exp(-5.0 * fract(max(beat, 0.0)));
-}
 #endif
