@@ -9,14 +9,19 @@
 
 #include "assets/shader.h"
 #include "demo/echoes.h"
+#include "demo/neon_cage.h"
 #include "demo/sky.h"
 #include "render/canvaso.h"
 
 #include <cmath>
 #include <functional>
 #include <glm/glm.hpp>
+#include <glm/gtc/matrix_transform.hpp>
 
 static constexpr int kTunnelCopies = 5;
+static constexpr float kFieldOfView = 60.0f;
+// World units between the glowing box's grid planes: "spacing" of material "glow".
+static constexpr float kGlowSpacing = 5.0f;
 
 // "mahal": half a turn of hue for the smallest copy, none for the full-size one. The division in
 // single precision, the products in double.
@@ -71,13 +76,13 @@ static void drawMarbleAndGoldPalace() {
 }
 
 // The palace in its glowing box, under the scene's turn by "spin".
-static void drawPalaceInBox(const Frame& frame) {
+static void drawPalaceInBox(const Frame& frame, const glm::vec3& eye) {
     ParamMap& params = frame.params;
     Canvaso::pushIdentity();
     Canvaso::rotateY(params["spin"]);
     const bool wireframe = std::trunc(params["flip"]) != 0.0f;
     Canvaso::useMaterial(wireframe ? "glow" : "mahal");
-    useWindowPerspective(frame, 60.0f, 0.1f, 400.0f);
+    useWindowPerspective(frame, kFieldOfView, 0.1f, 400.0f);
 
     Canvaso::pushMatrix();
     Canvaso::scale(glm::vec3(2.0f, 2.0f, 2.0f));
@@ -87,14 +92,20 @@ static void drawPalaceInBox(const Frame& frame) {
         drawMarbleAndGoldPalace();
     Canvaso::popMatrix();
 
-    // The glowing box the palace fits in: 26 x 15 x 26 half-extents, standing on the ground.
-    Canvaso::useMaterial("glow");
+    // The glowing box the palace fits in: 26 x 15 x 26 half-extents, standing on the ground. Only
+    // strips around its lines are drawn; the rest of it would be discarded pixel by pixel.
     Canvaso::pushMatrix();
     const float totalScale = params["totalscale"];
+    const glm::vec3 boxScale(26.0f, 15.0f, 26.0f);
     Canvaso::scale(glm::vec3(totalScale, totalScale, totalScale));
     Canvaso::translate(0.0f, 15.0f, 0.0f);
-    Canvaso::scale(glm::vec3(26.0f, 15.0f, 26.0f));
-    Canvaso::drawModel("cube");
+    Canvaso::scale(boxScale);
+    glm::mat4 boxToWorld = glm::rotate(glm::mat4(1.0f), float(params["spin"]), glm::vec3(0.0f, 1.0f, 0.0f));
+    boxToWorld = glm::scale(boxToWorld, glm::vec3(totalScale));
+    boxToWorld = glm::translate(boxToWorld, glm::vec3(0.0f, 15.0f, 0.0f));
+    boxToWorld = glm::scale(boxToWorld, boxScale);
+    const float pixelAngle = 2.0f * std::tan(glm::radians(0.5f * kFieldOfView)) / float(frame.height);
+    drawNeonCage(boxToWorld, eye, pixelAngle, kGlowSpacing);
     Canvaso::popMatrix();
 }
 
@@ -133,7 +144,7 @@ void sceneMahal(const Frame& frame) {
     const glm::vec3 target = shakenTarget(params);
     Canvaso::lookAt(eye, target);
     Canvaso::drawThroughScratch(
-        *frame.targets.post, *frame.targets.scene, kPalaceClearColor, [&] { drawPalaceInBox(frame); },
+        *frame.targets.post, *frame.targets.scene, kPalaceClearColor, [&] { drawPalaceInBox(frame, eye); },
         [&](const Texture& picture) {
             // The sky goes only where the full-size echo will not replace it, the pixels whose depth
             // the palace left undrawn. It draws with its program alone: no material is chosen for it.

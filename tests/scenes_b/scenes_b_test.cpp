@@ -6,6 +6,7 @@
 #include "demo/compose.h"
 #include "demo/demo_init.h"
 #include "demo/demo_state.h"
+#include "demo/neon_cage.h"
 #include "demo/scenes.h"
 #include "demo/sky.h"
 #include "platform/fsys.h"
@@ -275,6 +276,8 @@ TEST_F(ScenesBTest, FlipTruncatesTowardZeroToPickThePalaceMaterial) {
         std::vector<std::string> materials;
     };
     const std::vector<std::string> marble{"mahal", "mahal_gold"}, wire{"glow"};
+    params["camy"] = 20.0f;
+    params["camz"] = 80.0f; // outside the box, which shows only its outer faces
     for (const Case& c : {Case{0.0f, marble}, Case{0.9f, marble}, Case{-0.9f, marble}, Case{1.0f, wire},
                           Case{-1.0f, wire}, Case{2.5f, wire}}) {
         SCOPED_TRACE(c.flip);
@@ -285,7 +288,7 @@ TEST_F(ScenesBTest, FlipTruncatesTowardZeroToPickThePalaceMaterial) {
         for (const SeenDraw& draw : draws)
             if (draw.record.model == "tajmahal") palace.push_back(draw.record.material);
         EXPECT_EQ(palace, c.materials);
-        EXPECT_EQ(drawsWith("glow", "cube").size(), 1u) << "the box always glows";
+        EXPECT_FALSE(drawsWith("glow", "quad").empty()) << "the box glows";
     }
 }
 
@@ -394,6 +397,72 @@ TEST_F(ScenesBTest, SkySplitAtTheHorizonLeavesTheSamePixels) {
         if (c.upperDraws > 0) {
             EXPECT_GT(starred, 0u) << "no stars to compare";
         }
+    }
+}
+
+// The glowing box drawn as strips around its lines shows the same pixels as the whole box, seen
+// square on, turned (the top's lines run slanted: drawn whole), from far (thin strips), up close and
+// nearly edge-on, and from inside (nothing drawn).
+TEST_F(ScenesBTest, NeonCageStripsLeaveTheSamePixels) {
+    struct Case {
+        glm::vec3 eye;
+        float spin, totalScale;
+        bool drawn;
+    };
+    params["p_beat"] = 0.3f;
+    for (const Case& c :
+         {Case{{0.0f, 20.0f, 80.0f}, 0.0f, 1.0f, true}, Case{{30.0f, 45.0f, 70.0f}, 0.4f, 1.0f, true},
+          Case{{5.0f, 10.0f, 380.0f}, 0.1f, 1.0f, true}, Case{{3.0f, 14.0f, 27.0f}, 0.0f, 1.0f, true},
+          Case{{150.0f, 16.0f, 26.5f}, 0.0f, 1.0f, true}, Case{{0.0f, 2.0f, 10.0f}, 0.2f, 1.0f, false},
+          Case{{40.0f, 30.0f, 90.0f}, -0.7f, 1.7f, true}}) {
+        SCOPED_TRACE(testing::Message()
+                     << c.eye.x << ", " << c.eye.y << ", " << c.eye.z << " spin " << c.spin);
+        const glm::vec3 target(0.0f, 15.0f, 0.0f);
+        const glm::vec3 half(26.0f, 15.0f, 26.0f);
+        glm::mat4 boxToWorld = glm::rotate(glm::mat4(1.0f), c.spin, glm::vec3(0.0f, 1.0f, 0.0f));
+        boxToWorld = glm::scale(boxToWorld, glm::vec3(c.totalScale));
+        boxToWorld = glm::translate(boxToWorld, glm::vec3(0.0f, 15.0f, 0.0f));
+        boxToWorld = glm::scale(boxToWorld, half);
+        auto drawBox = [&](bool strips) {
+            startFrame();
+            Canvaso::perspective(60.0f, float(frame().width), float(frame().height), 0.1f, 400.0f);
+            Canvaso::lookAt(c.eye, target);
+            Canvaso::pushIdentity();
+            Canvaso::rotateY(c.spin);
+            Canvaso::scale(glm::vec3(c.totalScale));
+            Canvaso::translate(0.0f, 15.0f, 0.0f);
+            Canvaso::scale(half);
+            if (strips) {
+                drawNeonCage(boxToWorld, c.eye, 2.0f * std::tan(glm::radians(30.0f)) / float(frame().height),
+                             5.0f);
+            } else {
+                Canvaso::useMaterial("glow");
+                Canvaso::drawModel("cube");
+            }
+            Canvaso::popMatrix();
+            return sceneColour();
+        };
+        record();
+        const std::vector<float> strips = drawBox(true);
+        EXPECT_EQ(!drawsWith("glow", "quad").empty(), c.drawn);
+        const std::vector<float> whole = drawBox(false);
+        size_t lit = 0, differing = 0;
+        for (size_t i = 0; i < whole.size(); i += 4) {
+            lit += whole[i] + whole[i + 1] + whole[i + 2] > 0.0f;
+            // Beyond two steps of the scene target's 5- or 6-bit mantissas; the faintest pixels, at the
+            // program's cut-off, come and go with rounding.
+            bool differs = false;
+            for (size_t k = 0; k < 3; ++k)
+                differs = differs || std::fabs(strips[i + k] - whole[i + k]) >
+                                         std::max(0.07f * std::fabs(whole[i + k]), 0.03f);
+            differing += differs;
+        }
+        if (c.drawn) {
+            EXPECT_GT(lit, 100u) << "no lines to compare";
+        }
+        // Interpolation across other triangles rounds differently on a rare pixel; a strip too narrow
+        // loses whole line edges.
+        EXPECT_LE(differing, lit / 1000) << lit << " lit pixels";
     }
 }
 
