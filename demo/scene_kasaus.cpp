@@ -1,8 +1,8 @@
 // Scene "kasaus": the whole "tree" scene, then a swarm of 10000 fireflies in one draw of points with
 // shader "kasaus", which places and sizes every sprite itself from its vertex index. The draw goes
-// through the "quad_bunch" mesh's vertex array (the core profile draws only with one bound). The swarm
-// bypasses the renderer: no material, no camera uniforms, and the transform block exactly as the tree's last
-// draw left it.
+// through the "quad_bunch" mesh's vertex array (the core profile draws only with one bound). The
+// swarm bypasses the renderer: no material, no camera uniforms, and the transform block exactly as
+// the tree's last draw left it.
 #include "demo/scenes.h"
 
 #include "assets/asset_map.h"

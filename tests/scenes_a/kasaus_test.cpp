@@ -1,8 +1,8 @@
 // Scene "kasaus": the whole tree, then the swarm. The swarm's draw bypasses the renderer, so the
 // recorder cannot see it; a primitives-generated query can. Restarted at every recorded draw, the
 // query's last interval holds the tree's last draw and everything after it: exactly one more draw of
-// 10000 points, one per firefly, shows up there and nowhere else. The GL state after
-// the scene shows who drew last: program "kasaus", unit 5 active with "bugs" and "tex" = 5.
+// 10000 points, one per firefly, shows up there and nowhere else. The GL state after the scene shows
+// who drew last: program "kasaus", unit 5 active with "bugs" and "tex" = 5.
 #include "scene_test_support.h"
 
 #include "assets/texture.h"
