@@ -1,7 +1,8 @@
 // The drawing routines several scenes share: a star field (one instanced quad draw that the "stars"
 // program spreads out by itself), a nebula cloud of additive layers of the "nebula" model spiralling
 // away from each other, and a chain of fifteen clouds along a tumbling path. The callers choose the
-// nebula material and keep the matrix stack; nothing here restores blending, depth writes or the top.
+// nebula material and keep the matrix stack; nothing here restores blending, depth writes or the top
+// (face culling is left on, as the frame starts).
 // Also where the layers land: the frame's nebula target, added to the scene once all are drawn.
 #include "demo/scenes.h"
 
@@ -42,6 +43,8 @@ void drawNebula(ParamMap& params) {
     const Shader& nebula = Canvaso::loadedShader("nebula", "drawNebula");
     Canvaso::scale(glm::vec3(3.0f));
     Canvaso::setClipPlane(0, true);
+    // The model's planes are one-sided and show from both sides.
+    Canvaso::setCulling(false);
 
     // "nebula_size" is read again for every layer and compared as a float: 2.5 gives three layers.
     for (int64_t i = 0; float(i) < cappedLimit("nebula_size", params["nebula_size"], kMaxNebulaLayers); ++i) {
@@ -59,6 +62,7 @@ void drawNebula(ParamMap& params) {
         Canvaso::popMatrix();
     }
     Canvaso::setClipPlane(0, false);
+    Canvaso::setCulling(true);
 }
 
 void drawNebulaChain(ParamMap& params) {

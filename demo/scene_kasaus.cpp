@@ -1,7 +1,8 @@
-// Scene "kasaus": the whole "tree" scene, then a swarm of 10000 fireflies in one draw of the
-// "quad_bunch" mesh with shader "kasaus", which places every quad itself from the quad index its
-// vertices carry. The swarm bypasses the renderer: no material, no camera uniforms, and the transform
-// block exactly as the tree's last draw left it.
+// Scene "kasaus": the whole "tree" scene, then a swarm of 10000 fireflies in one draw of points with
+// shader "kasaus", which places and sizes every sprite itself from its vertex index. The draw goes
+// through the "quad_bunch" mesh's vertex array (the core profile draws only with one bound). The
+// swarm bypasses the renderer: no material, no camera uniforms, and the transform block exactly as
+// the tree's last draw left it.
 #include "demo/scenes.h"
 
 #include "assets/asset_map.h"
@@ -15,6 +16,7 @@
 
 // Units 0 to 7 belong to the drawing code; the swarm's sprite takes one the scene passes leave alone.
 static constexpr int kBugsTextureUnit = 5;
+static constexpr GLsizei kFireflies = 10000;
 
 void prepareKasaus() {
     assets::meshes.add(createQuadBunch(), "quad_bunch");
@@ -26,5 +28,10 @@ void sceneKasaus(const Frame& frame) {
 
     const Shader& kasaus = Canvaso::applyProgram("kasaus", params);
     Canvaso::bindTexture(kasaus, "tex", kBugsTextureUnit, Canvaso::loadedTexture("bugs", "sceneKasaus"));
-    Canvaso::loadedMesh("quad_bunch", "sceneKasaus").draw(GL_TRIANGLES);
+    const Mesh& bunch = Canvaso::loadedMesh("quad_bunch", "sceneKasaus");
+    glEnable(GL_PROGRAM_POINT_SIZE);
+    glBindVertexArray(bunch.gpu->vao);
+    glDrawArrays(GL_POINTS, 0, kFireflies);
+    glBindVertexArray(0);
+    glDisable(GL_PROGRAM_POINT_SIZE);
 }

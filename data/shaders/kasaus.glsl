@@ -1,11 +1,12 @@
-// The firefly swarm over the tree: 10000 quads of the "quad_bunch" mesh in one draw. Every vertex
-// carries its quad's index in the colour's alpha; a hash of it gives each firefly an orbit round a
-// point ahead of the camera (radius, speed, height, wobble), a flutter and a tint. "p_time" moves
-// them, "p_beat" sends a flash up through the swarm on every beat. The sprite is texture "bugs" on
-// unit 5 ("tex"): its size picks the mip level, and the light that level adds is drawn without a
-// texture read, as a sharp and a wide round glow fitted to it (10000 sprites pay a texture read in
-// every covered pixel). Drawn without a material and with the view the tree's last draw left, so
-// every constant lives here.
+// The firefly swarm over the tree: 10000 point sprites in one draw, one vertex per firefly (drawn
+// through the "quad_bunch" mesh's vertex array, whose data it does not read). A point costs the
+// software renderer a quarter of a quad's vertex work and one rectangle instead of two triangles.
+// A hash of the vertex index gives each firefly an orbit round a point ahead of the camera (radius,
+// speed, height, wobble), a flutter and a tint. "p_time" moves them, "p_beat" sends a flash up
+// through the swarm on every beat. The sprite is texture "bugs" on unit 5 ("tex"): its size picks
+// the mip level, and the light that level adds is drawn without a texture read, as a sharp and a
+// wide round glow fitted to it (10000 sprites pay a texture read in every covered pixel). Drawn
+// without a material and with the view the tree's last draw left, so every constant lives here.
 #include "include/common.glsl"
 #include "include/color.glsl"
 
@@ -55,11 +56,6 @@ const vec2 kSpriteWidths[5] = vec2[](
     vec2(2500.0000, 0.2500));
 
 #ifdef VERTEX
-layout(location = 0) in vec4 position;
-layout(location = 1) in vec4 color;
-layout(location = 3) in vec2 texCoord;
-
-out vec2 vUv;
 flat out vec2 vCentre;
 flat out vec3 vSharp;
 flat out vec3 vWide;
@@ -70,7 +66,7 @@ float bugHash(uint k, uint salt) {
 }
 
 void main() {
-    uint k = uint(color.a + 0.5);
+    uint k = uint(gl_VertexID);
     float time = p_time;
 
     // Inner fireflies circle faster; one in five goes the other way round.
@@ -98,22 +94,20 @@ void main() {
 
     float depth = max(-viewPos.z, 0.05);
     float halfPixels = kSpriteHalfSize * projectionMatrix[1][1] * 0.5 * screen.size.y / depth;
-    float halfSize = kSpriteHalfSize * min(1.0, kMaxHalfPixels / max(halfPixels, 1e-4));
     // The sprite's size on screen is known here, so each firefly takes the one mip level that fits it.
     float spritePixels = 2.0 * min(halfPixels, kMaxHalfPixels);
     float lod = round(log2(float(textureSize(tex, 0).x) / max(spritePixels, 1e-4)));
     int level = int(clamp(lod, 2.0, 6.0)) - 2;
 
-    // The sprite flutters about its own centre.
+    // The sprite flutters about its own centre: its light is round, so only the centre turns.
     float turn = wobblePhase + 0.5 * sin(time * 9.0 + wobblePhase * 7.0);
     mat2 flutter = mat2(cos(turn), sin(turn), -sin(turn), cos(turn));
-    viewPos.xy += flutter * position.xy * (halfSize * kDrawnPart);
     gl_Position = projectionMatrix * viewPos;
+    gl_PointSize = spritePixels * kDrawnPart;
 
     vec3 tint = bugHash(k, 8u) < 0.85 ? vec3(1.0, 0.7, 0.35) : vec3(0.4, 0.9, 1.0);
-    vUv = 0.5 + (texCoord - 0.5) * kDrawnPart;
     vec3 glow = tint * (0.35 + 2.2 * flash);
-    vCentre = kSpriteCentre[level];
+    vCentre = flutter * (kSpriteCentre[level] - 0.5);
     vSharp = kSpriteSharpColour[level] * glow;
     vWide = kSpriteWideColour[level] * glow;
     vFalloff = kSpriteWidths[level];
@@ -121,7 +115,6 @@ void main() {
 #endif
 
 #ifdef FRAGMENT
-in vec2 vUv;
 flat in vec2 vCentre;
 flat in vec3 vSharp;
 flat in vec3 vWide;
@@ -131,7 +124,8 @@ layout(location = 0) out vec4 fragColor;
 // Alpha 1: the additive blending then adds exactly the fitted light (the texture's colour times its
 // alpha).
 void main() {
-    vec2 d = vUv - vCentre;
+    // Point coordinates run down the picture; the sprite's run up.
+    vec2 d = (vec2(gl_PointCoord.x, 1.0 - gl_PointCoord.y) - 0.5) * kDrawnPart - vCentre;
     float r2 = dot(d, d);
     fragColor = vec4(vSharp * exp(-r2 * vFalloff.x) + vWide * exp(-r2 * vFalloff.y), 1.0);
 }

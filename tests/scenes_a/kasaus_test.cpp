@@ -1,8 +1,8 @@
 // Scene "kasaus": the whole tree, then the swarm. The swarm's draw bypasses the renderer, so the
 // recorder cannot see it; a primitives-generated query can. Restarted at every recorded draw, the
 // query's last interval holds the tree's last draw and everything after it: exactly one more draw of
-// the 10000-quad "quad_bunch" (20000 triangles) shows up there and nowhere else. The GL state after
-// the scene shows who drew last: program "kasaus", unit 5 active with "bugs" and "tex" = 5.
+// 10000 points, one per firefly, shows up there and nowhere else. The GL state after the scene shows
+// who drew last: program "kasaus", unit 5 active with "bugs" and "tex" = 5.
 #include "scene_test_support.h"
 
 #include "assets/texture.h"
@@ -11,7 +11,7 @@ namespace {
 
 using scenetest::SceneTest;
 
-constexpr GLuint kSwarmTriangles = 20000;
+constexpr GLuint kFireflies = 10000;
 
 class KasausTest : public SceneTest {
 protected:
@@ -51,14 +51,15 @@ protected:
     GLuint query = 0;
 };
 
-TEST_F(KasausTest, SwarmIsOneQuadBunchDrawAfterTheWholeTree) {
+TEST_F(KasausTest, SwarmIsOneDrawOfAPointPerFireflyAfterTheWholeTree) {
     const GLuint treeTail = primitivesFromLastRecordedDraw(sceneTree);
     const std::vector<std::string> treeRuns = drawRuns();
     draws.clear();
     const GLuint kasausTail = primitivesFromLastRecordedDraw(sceneKasaus);
     EXPECT_EQ(drawRuns(), treeRuns); // the tree, draw for draw, and nothing through the renderer after it
-    EXPECT_EQ(kasausTail, treeTail + kSwarmTriangles);
-    EXPECT_EQ(GLuint(assets::meshes.find("quad_bunch")->elementCount()), 3 * kSwarmTriangles);
+    EXPECT_EQ(kasausTail, treeTail + kFireflies);
+    // The points are drawn through the mesh's vertex array: it holds a quad of four per firefly.
+    EXPECT_EQ(GLuint(assets::meshes.find("quad_bunch")->elementCount()), 6 * kFireflies);
 }
 
 TEST_F(KasausTest, SwarmLeavesItsProgramAndSpriteBound) {

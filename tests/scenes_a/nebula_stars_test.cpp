@@ -64,6 +64,7 @@ TEST_F(SceneTest, NebulaClipPlaneLeavesTheCloudAsItWas) {
             Canvaso::lookAt(glm::vec3(0.0f, 4.0f, 30.0f), glm::vec3(0.0f, 6.0f, 0.0f));
             Canvaso::useMaterial("nebula2");
             Canvaso::scale(glm::vec3(3.0f));
+            Canvaso::setCulling(false);   // the planes show from both sides
             for (int i = 0; i < 6; ++i) { // the drawer's layers, without the plane
                 for (int k = 1; k <= 3; ++k) {
                     Canvaso::translate(0.65f, 0.65f, 0.65f);
@@ -78,6 +79,7 @@ TEST_F(SceneTest, NebulaClipPlaneLeavesTheCloudAsItWas) {
                 Canvaso::drawModel("nebula");
                 Canvaso::popMatrix();
             }
+            Canvaso::setCulling(true);
         }
         const int width = demo::sceneFbo->width, height = demo::sceneFbo->height;
         std::vector<float> pixels(size_t(width) * size_t(height) * 3);

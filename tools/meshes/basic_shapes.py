@@ -86,10 +86,13 @@ def build_donut():
 
 # -- nebula -----------------------------------------------------------------------
 
-# Drawn additively without depth writes and with back faces culled, so every
-# plane is two-sided. The vertex colour fades from white at the centre to
-# black at the rim (alpha stays 1), so under additive blending even a plain
-# shader gives a soft puff instead of a square; UVs allow a shader's own falloff.
+# Drawn additively without depth writes and with face culling off: every plane
+# is one-sided and shows from both sides (program "nebula" lights a plane by
+# how squarely it faces the eye, whichever side that is), so each vertex is
+# shaded once instead of once per side. The vertex colour fades from white at
+# the centre to black at the rim (alpha stays 1), so under additive blending
+# even a plain shader gives a soft puff instead of a square; UVs allow a
+# shader's own falloff.
 #
 # Program "nebula" discards a fragment whose density^3 * intensity is below
 # 1/1024, and the interpolated density never exceeds a triangle's densest
@@ -113,28 +116,27 @@ def _nebula_invisible(fade):
 
 def _nebula_plane(b, normal, u_axis, v_axis):
     n = NEBULA_CELLS
-    for side in (1.0, -1.0):
-        index = np.zeros((n + 1, n + 1), dtype=np.int64)
-        invisible = np.zeros((n + 1, n + 1), dtype=bool)
-        for i in range(n + 1):
-            for j in range(n + 1):
-                s, t = 2.0 * i / n - 1.0, 2.0 * j / n - 1.0
-                pos = NEBULA_HALF_SIZE * (s * np.asarray(u_axis) + t * np.asarray(v_axis))
-                fade = _nebula_fade(s, t)
-                invisible[i, j] = _nebula_invisible(fade)
-                index[i, j] = b.vertex(pos, side * np.asarray(normal, dtype=np.float64), (i / n, j / n),
-                                       (fade, fade, fade, 1.0))
-        # The cells split as MeshBuilder.grid splits them.
-        for i in range(n):
-            for j in range(n):
-                a, bb, c, d = (i, j), (i + 1, j), (i + 1, j + 1), (i, j + 1)
-                for corners in ((a, bb, c), (a, c, d)):
-                    if not all(invisible[k] for k in corners):
-                        b.triangle(*(index[k] for k in corners))
+    index = np.zeros((n + 1, n + 1), dtype=np.int64)
+    invisible = np.zeros((n + 1, n + 1), dtype=bool)
+    for i in range(n + 1):
+        for j in range(n + 1):
+            s, t = 2.0 * i / n - 1.0, 2.0 * j / n - 1.0
+            pos = NEBULA_HALF_SIZE * (s * np.asarray(u_axis) + t * np.asarray(v_axis))
+            fade = _nebula_fade(s, t)
+            invisible[i, j] = _nebula_invisible(fade)
+            index[i, j] = b.vertex(pos, np.asarray(normal, dtype=np.float64), (i / n, j / n),
+                                   (fade, fade, fade, 1.0))
+    # The cells split as MeshBuilder.grid splits them.
+    for i in range(n):
+        for j in range(n):
+            a, bb, c, d = (i, j), (i + 1, j), (i + 1, j + 1), (i, j + 1)
+            for corners in ((a, bb, c), (a, c, d)):
+                if not all(invisible[k] for k in corners):
+                    b.triangle(*(index[k] for k in corners))
 
 
 def build_nebula():
-    """Three crossed, two-sided planes; UV 0..1 on each, rim-fading vertex colour."""
+    """Three crossed planes, seen from both sides; UV 0..1 on each, rim-fading vertex colour."""
     b = MeshBuilder()
     _nebula_plane(b, (0, 0, 1), (1, 0, 0), (0, 1, 0))
     _nebula_plane(b, (1, 0, 0), (0, 0, -1), (0, 1, 0))

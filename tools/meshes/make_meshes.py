@@ -35,7 +35,7 @@ MESHES = [
 ]
 
 # Scenes draw these with face culling off, so their previews show both sides.
-DRAWN_TWO_SIDED = {"ribbon"}
+DRAWN_TWO_SIDED = {"ribbon", "nebula"}
 
 
 def repo_root():
