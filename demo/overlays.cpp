@@ -1,7 +1,7 @@
 // The overlay card of the frame, chosen, placed and blended from five parameters and drawn with the
-// renderer's overlay operation and program "overlay". Keeps nothing between frames. A card is drawn
-// only over the parts of it that have anything in them: most of a card is transparent, and every drawn
-// pixel costs the same on a software renderer.
+// renderer's overlay operation and program "overlay" ("overlay_uncut", its cheaper equal, while nothing
+// is cut). Keeps nothing between frames. A card is drawn only over the parts of it that have anything in
+// them: most of a card is transparent, and every drawn pixel costs the same on a software renderer.
 #include "demo/overlays.h"
 
 #include "assets/shader.h"
@@ -13,6 +13,8 @@
 #include <iterator>
 
 static constexpr const char* kOverlayProgram = "overlay";
+// The same pixels as "overlay" while nothing is cut, with none of the cut's work per pixel.
+static constexpr const char* kUncutOverlayProgram = "overlay_uncut";
 static constexpr const char* kUser = "drawOverlays";
 
 void drawOverlays(const Frame& frame) {
@@ -25,7 +27,8 @@ void drawOverlays(const Frame& frame) {
     // the whole width, transparent texels included: then the card is drawn whole. Read before the
     // program takes the parameters, so the program sees the value decided on.
     const bool whole = params["p_ovr_y_cut_size"] != 0.0f;
-    Canvaso::applyProgram(kOverlayProgram, params);
+    const char* program = whole ? kOverlayProgram : kUncutOverlayProgram;
+    Canvaso::applyProgram(program, params);
     Canvaso::OverlayPlacement placement;
     placement.additive = params["ovr_additive"] == 1.0f;
     const Texture& card = Canvaso::loadedTexture(demo::kOverlayCards[index], kUser);
@@ -34,17 +37,17 @@ void drawOverlays(const Frame& frame) {
     placement.x = params["ovr_x"];
     const Canvaso::TexelRect& covered = Canvaso::coveredImageTexels(card);
     if (whole) {
-        Canvaso::drawOverlay(card, placement, kOverlayProgram);
+        Canvaso::drawOverlay(card, placement, program);
     } else if (Canvaso::overlayTexelReach(covered.textureWidth, covered.textureHeight, placement) >
                Canvaso::kCoveredPartReach) {
         Canvaso::limitDrawingToOverlay(covered, placement);
-        Canvaso::drawOverlay(card, placement, kOverlayProgram);
+        Canvaso::drawOverlay(card, placement, program);
     } else {
         // A card is mostly lines of lettering: drawn once over each part that has any, not over the
         // rectangle round them all.
         for (const Canvaso::TexelRect& part : Canvaso::coveredImageParts(card)) {
             Canvaso::limitDrawingToOverlayPart(part, placement);
-            Canvaso::drawOverlay(card, placement, kOverlayProgram);
+            Canvaso::drawOverlay(card, placement, program);
         }
     }
     Canvaso::drawEverywhere();

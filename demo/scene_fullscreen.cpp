@@ -78,7 +78,8 @@ void sceneFullscreenEffu(const Frame& frame) {
             drawPillars(params);
         },
         [&](const Texture& picture) {
-            Canvaso::applyProgram("overlay", params).setUniform("p_ovr_y_cut_size", 0.0f);
-            stampEchoes(params, picture, "overlay");
+            // The echoes are never cut: the uncut card program gives the same pixels for less.
+            Canvaso::applyProgram("overlay_uncut", params);
+            stampEchoes(params, picture, "overlay_uncut");
         });
 }

@@ -17,9 +17,11 @@ void sceneLopetus(const Frame& frame) {
     Canvaso::setDepthWrite(true);
     Canvaso::setDepthTest(true);
 
-    // A, then B (a copy of A), then C; nothing below writes depth.
+    // A, then B (a copy of A), then C; nothing below writes depth. So every depth test until the end
+    // would pass against the cleared buffer: it is skipped, which spares a depth read per pixel drawn.
     Canvaso::pushIdentity();
     Canvaso::setDepthWrite(false);
+    Canvaso::setDepthTest(false);
     Canvaso::pushMatrix();
     Canvaso::pushIdentity();
 
@@ -88,4 +90,5 @@ void sceneLopetus(const Frame& frame) {
     Canvaso::materialShader().setUniform("p_time", params["p_time"] - 1.0f);
     Canvaso::drawModel("ribbon");
     Canvaso::setCulling(true);
+    Canvaso::setDepthTest(true);
 }

@@ -94,7 +94,7 @@ class PostShaders : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         demoworld::begin();
-        for (const char* name : {"jpgify_encode", "jpgify_decode", "overlay", "overlay_hue"})
+        for (const char* name : {"jpgify_encode", "jpgify_decode", "overlay", "overlay_uncut", "overlay_hue"})
             assets::shaders.add(std::make_unique<Shader>(std::string("shaders/") + name + ".glsl"), name);
     }
     static void TearDownTestSuite() { demoworld::end(); }
@@ -184,6 +184,14 @@ TEST_F(PostShaders, OverlayCutShowsOnlyTheMiddleBand) {
             << "cut " << c.cut << " row " << c.row;
     }
     glDeleteTextures(1, &white);
+}
+
+TEST_F(PostShaders, UncutOverlayGivesThePixelsOfTheOverlayWithoutACut) {
+    GLuint picture = makeTexture(GL_RGBA8, detailImage());
+    std::vector<uint8_t> uncut = drawOverlay("overlay_uncut", picture, "overlayAlpha", 1.0f);
+    EXPECT_EQ(uncut, drawOverlay("overlay", picture, "p_ovr_y_cut_size", 0.0f));
+    EXPECT_NE(uncut, drawOverlay("overlay", picture, "p_ovr_y_cut_size", 0.3f)); // the comparison can fail
+    glDeleteTextures(1, &picture);
 }
 
 TEST_F(PostShaders, HueTurnMovesColoursButNotGreys) {

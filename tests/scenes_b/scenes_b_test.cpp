@@ -216,7 +216,7 @@ TEST_F(ScenesBTest, EchoCopiesShrinkGeometrically) {
         SceneFunction scene;
         const char* shader;
     };
-    for (const Case& c : {Case{sceneFullscreenEffu, "overlay"}, Case{sceneMahal, "overlay_hue"},
+    for (const Case& c : {Case{sceneFullscreenEffu, "overlay_uncut"}, Case{sceneMahal, "overlay_hue"},
                           Case{sceneMahalTunnel, "overlay_hue"}}) {
         SCOPED_TRACE(c.shader);
         for (float s : {0.0f, 0.5f}) {
