@@ -12,11 +12,9 @@
 #include "assets/texture.h"
 #include "render/canvaso.h"
 
-#include <epoxy/gl.h>
-
 // Units 0 to 7 belong to the drawing code; the swarm's sprite takes one the scene passes leave alone.
 static constexpr int kBugsTextureUnit = 5;
-static constexpr GLsizei kFireflies = 10000;
+static constexpr int kFireflies = 10000;
 
 void prepareKasaus() {
     assets::meshes.add(createQuadBunch(), "quad_bunch");
@@ -28,10 +26,5 @@ void sceneKasaus(const Frame& frame) {
 
     const Shader& kasaus = Canvaso::applyProgram("kasaus", params);
     Canvaso::bindTexture(kasaus, "tex", kBugsTextureUnit, Canvaso::loadedTexture("bugs", "sceneKasaus"));
-    const Mesh& bunch = Canvaso::loadedMesh("quad_bunch", "sceneKasaus");
-    glEnable(GL_PROGRAM_POINT_SIZE);
-    glBindVertexArray(bunch.gpu->vao);
-    glDrawArrays(GL_POINTS, 0, kFireflies);
-    glBindVertexArray(0);
-    glDisable(GL_PROGRAM_POINT_SIZE);
+    Canvaso::drawPointSprites(Canvaso::loadedMesh("quad_bunch", "sceneKasaus"), kFireflies);
 }

@@ -268,6 +268,14 @@ void drawModel(const std::string& name) {
     drawMeshNamed(&loadedMesh(name, "Canvaso::drawModel"), 1, GL_TRIANGLES, name);
 }
 
+void drawPointSprites(const Mesh& mesh, int count) {
+    glEnable(GL_PROGRAM_POINT_SIZE);
+    glBindVertexArray(mesh.gpu->vao);
+    glDrawArrays(GL_POINTS, 0, count);
+    glBindVertexArray(0);
+    glDisable(GL_PROGRAM_POINT_SIZE);
+}
+
 void drawModelAt(const std::string& name, const std::vector<glm::mat4>& models) {
     if (models.empty()) return;
     CANVASO_ASSERT(material);

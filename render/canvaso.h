@@ -61,6 +61,10 @@ void scale(const glm::vec3& s);
 void drawMesh(Mesh* mesh, int instance_count, GLenum mode);
 // Draws the named model of the mesh map once, as triangles.
 void drawModel(const std::string& name);
+// Draws `count` points with the program in use, each sized by the program (gl_PointSize), through the
+// vertex array of `mesh`: a program that places every point from gl_VertexID reads none of its data.
+// No material, camera or transform block is brought up to date, and the draw is not recorded.
+void drawPointSprites(const Mesh& mesh, int count);
 // Draws the named model once at each of `models` (in place of the stack's top), as triangles, in one
 // instanced draw: the program reads instance i's matrix from samplerBuffer "instanceModels", texels
 // 4i to 4i+3 (its columns). Camera and material as for drawModel; recorded as one draw per matrix.
