@@ -35,11 +35,9 @@ void drawSky(const Frame& frame, glm::vec3 eye, glm::vec3 target, float nearPlan
         if (y1 <= -1.0f || y0 >= 1.0f) return;
         Shader& sky = Canvaso::useProgram(program);
         Canvaso::lookAt(eye, target); // each program takes the camera's uniforms afresh
-        Canvaso::updateUniforms(sky);
-        sky.applyParams(frame.params);
         Canvaso::limitDrawingTo(-1.0f, y0, 1.0f, y1);
         // The sky writes alpha 1 everywhere over a cleared target: nothing of the target shows through.
-        Canvaso::drawFullscreenQuad(Canvaso::Blend::Off, depthLimit);
+        Canvaso::drawFullscreenPass(sky, frame.params, Canvaso::Blend::Off, depthLimit);
         Canvaso::drawEverywhere();
     };
     useWindowPerspective(frame, kSkyFovDegrees, nearPlane, kSkyFarPlane);

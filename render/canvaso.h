@@ -179,8 +179,9 @@ void generateMipmaps(const Texture& texture);
 void setUniformInUse(const Shader& locationsOf, const std::string& name, float value);
 
 // A full-screen pass with a bare program (no material of its own): the renderer's uniforms for the
-// current camera and stack top, then the parameters, then the quad.
-void drawFullscreenPass(Shader& program, const ParamMap& params);
+// current camera and stack top, then the parameters, then the quad mixed by `blend` and kept to the
+// pixels `depthLimit` names.
+void drawFullscreenPass(Shader& program, const ParamMap& params, Blend blend, DepthLimit depthLimit);
 // `texture` over the bound target with program `shaderName` (see the positional form above).
 void drawOverlay(const Texture& texture, const OverlayPlacement& placement, const std::string& shaderName);
 

@@ -223,10 +223,10 @@ void setUniformInUse(const Shader& locationsOf, const std::string& name, float v
     glUniform1f(locationsOf.uniformLocation(name), value);
 }
 
-void drawFullscreenPass(Shader& program, const ParamMap& params) {
+void drawFullscreenPass(Shader& program, const ParamMap& params, Blend blend, DepthLimit depthLimit) {
     updateUniforms(program);
     program.applyParams(params);
-    drawFullscreenQuad();
+    drawFullscreenQuad(blend, depthLimit);
 }
 
 void drawOverlay(const Texture& texture, const OverlayPlacement& placement, const std::string& shaderName) {
