@@ -13,6 +13,8 @@
 //                                            multiple of a plain full-size copy pass timed alongside
 //   --dump DIR                               also writes the window picture of each frame set's last
 //                                            frame to DIR/NAME.ppm, for before-and-after comparisons
+//                                            (DIR is made if missing; a relative DIR is taken from the
+//                                            folder the bench was started in)
 //   --cpu-time                               times the process's CPU time (all renderer threads) instead
 //                                            of wall time: steadier on a busy machine, and the ratios to
 //                                            the copy stay comparable
@@ -51,6 +53,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
@@ -450,6 +453,17 @@ static void benchScenes(DemoPlayer& player, const Options& options) {
 
 int main(int argc, char** argv) {
     Options options = parseOptions(argc, argv);
+    if (!options.dumpDirectory.empty()) {
+        // Before entering the source folder, so a relative folder means what the caller meant.
+        std::error_code error;
+        const std::filesystem::path folder = std::filesystem::absolute(options.dumpDirectory, error);
+        if (!error) std::filesystem::create_directories(folder, error);
+        if (error) {
+            fprintf(stderr, "cannot make %s: %s\n", options.dumpDirectory.c_str(), error.message().c_str());
+            return 1;
+        }
+        options.dumpDirectory = folder.string();
+    }
     if (chdir(MOK_SOURCE_DIR) != 0) {
         fprintf(stderr, "cannot enter %s\n", MOK_SOURCE_DIR);
         return 1;
