@@ -69,6 +69,11 @@ void drawPointSprites(const Mesh& mesh, int count);
 // instanced draw: the program reads instance i's matrix from samplerBuffer "instanceModels", texels
 // 4i to 4i+3 (its columns). Camera and material as for drawModel; recorded as one draw per matrix.
 void drawModelAt(const std::string& name, const std::vector<glm::mat4>& models);
+// Whether any fragment of what `draw` draws would pass the depth test of the bound target. `draw` runs
+// with colour and depth writes off, so the target is left as it was, under an occlusion query whose
+// answer is waited for: what is queued before it is finished first. For skipping costly geometry
+// hidden behind what is already drawn, by testing a cheap shape that holds it.
+bool anyFragmentPassesDepth(const std::function<void()>& draw);
 // Brings `shader` and the transform block up to date for a draw with the current material.
 void updateUniforms(const Shader& shader);
 // Which pixels of the bound target an overlay may land on, by the target's depth: any, only those

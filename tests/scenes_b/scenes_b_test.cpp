@@ -286,8 +286,13 @@ TEST_F(ScenesBTest, FlipTruncatesTowardZeroToPickThePalaceMaterial) {
         runScene(sceneMahal);
         std::vector<std::string> palace;
         for (const SeenDraw& draw : draws)
-            if (draw.record.model == "tajmahal") palace.push_back(draw.record.material);
+            if (draw.record.model.rfind("tajmahal", 0) == 0) palace.push_back(draw.record.material);
         EXPECT_EQ(palace, c.materials);
+        const bool marbleAndGold = c.materials.size() == 2;
+        EXPECT_EQ(drawsWith("mahal", "tajmahal_marble").size() +
+                      drawsWith("mahal_gold", "tajmahal_gold").size(),
+                  marbleAndGold ? 2u : 0u)
+            << "each program draws its own part";
         EXPECT_FALSE(drawsWith("glow", "quad").empty()) << "the box glows";
     }
 }
@@ -326,14 +331,17 @@ TEST_F(ScenesBTest, MahalCameraShake) {
     EXPECT_GT(glm::length(aim - glm::normalize(glm::vec3(0.0f, 12.0f, 0.0f) - eye)), 1e-3f);
 }
 
-// The five copies shrink by 0.2 each and climb by "moveup" in the frame of the copy before.
+// The five copies shrink by 0.2 each and climb by "moveup" in the frame of the copy before. The eye
+// is among the smaller copies, so that all of them are drawn.
 TEST_F(ScenesBTest, TunnelStacksFiveShrinkingPalaces) {
     params["moveup"] = 5.0f;
     params["totalscale"] = 1.5f;
+    params["camy"] = 18.0f;
+    params["camz"] = 1.0f;
     record();
     runScene(sceneMahalTunnel);
-    std::vector<SeenDraw> palaces = drawsWith("mahal", "tajmahal");
-    std::vector<SeenDraw> trims = drawsWith("mahal_gold", "tajmahal");
+    std::vector<SeenDraw> palaces = drawsWith("mahal", "tajmahal_marble");
+    std::vector<SeenDraw> trims = drawsWith("mahal_gold", "tajmahal_gold");
     ASSERT_EQ(palaces.size(), 5u);
     ASSERT_EQ(trims.size(), 5u);
     float scale = 2.0f * 1.5f, height = 0.0f;
@@ -345,6 +353,73 @@ TEST_F(ScenesBTest, TunnelStacksFiveShrinkingPalaces) {
         EXPECT_NEAR(glm::length(glm::vec3(top[3])), height, 1e-4f);
         height += scale * 5.0f;
         scale *= 0.2f;
+    }
+}
+
+// The tunnel's four smaller palaces stand inside the largest and are left out when the box that
+// holds them is hidden: the palace picture must be the one all five palaces draw. From the show's
+// tunnel camera at the start and end of the scene (hidden), and with the stack lifted clear of the
+// largest palace (drawn).
+TEST_F(ScenesBTest, TunnelLeavesOutOnlyHiddenPalaces) {
+    struct Case {
+        const char* name;
+        float camx, camy, camz, targetHeight, moveUp, spin;
+        size_t palaces;
+    };
+    const Case cases[] = {{"start", -4.0f, 14.0f, 46.0f, 12.0f, 4.0f, 0.0f, 1},
+                          {"end", 6.0f, 20.0f, 38.0f, 16.0f, 7.5f, 1.2f, 1},
+                          {"lifted clear", 0.0f, 60.0f, 120.0f, 60.0f, 40.0f, 0.3f, 5}};
+    const int width = demo::postFbo->width, height = demo::postFbo->height;
+    const auto palacePicture = [&] {
+        demo::postFbo->bind(GL_READ_FRAMEBUFFER);
+        glReadBuffer(GL_COLOR_ATTACHMENT0);
+        std::vector<float> pixels(size_t(width) * size_t(height) * 4);
+        glReadPixels(0, 0, width, height, GL_RGBA, GL_FLOAT, pixels.data());
+        return pixels;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        params["camx"] = c.camx;
+        params["camy"] = c.camy;
+        params["camz"] = c.camz;
+        params["t_height"] = c.targetHeight;
+        params["moveup"] = c.moveUp;
+        params["spin"] = c.spin;
+        record();
+        runScene(sceneMahalTunnel);
+        Canvaso::setDrawRecorder(nullptr);
+        EXPECT_EQ(drawsWith("mahal", "tajmahal_marble").size(), c.palaces);
+        const std::vector<float> seen = palacePicture();
+
+        // Every palace, drawn as the stack places it.
+        startFrame();
+        Canvaso::drawThroughScratch(
+            *demo::postFbo, *demo::sceneFbo, glm::vec4(0.0f, 0.0f, 1.0f, 0.0f),
+            [&] {
+                Canvaso::perspective(60.0f, float(width), float(height), 0.1f, 200.0f);
+                Canvaso::lookAt(glm::vec3(c.camx, c.camy, c.camz), glm::vec3(0.0f, c.targetHeight, 0.0f));
+                Canvaso::setCulling(false);
+                glm::mat4 top = glm::scale(glm::rotate(glm::mat4(1.0f), c.spin, glm::vec3(0.0f, 1.0f, 0.0f)),
+                                           glm::vec3(2.0f));
+                for (int k = 0; k < 5; ++k) {
+                    Canvaso::pushIdentity();
+                    Canvaso::model->top() = top;
+                    Canvaso::useMaterial("mahal");
+                    Canvaso::drawModel("tajmahal_marble");
+                    Canvaso::useMaterial("mahal_gold");
+                    Canvaso::drawModel("tajmahal_gold");
+                    Canvaso::popMatrix();
+                    top = glm::scale(glm::translate(top, glm::vec3(0.0f, c.moveUp, 0.0f)), glm::vec3(0.2f));
+                }
+                Canvaso::setCulling(true);
+            },
+            [](const Texture&) {});
+        const std::vector<float> all = palacePicture();
+        size_t differing = 0, drawn = 0;
+        for (size_t i = 0; i < all.size(); ++i) differing += seen[i] != all[i];
+        for (size_t i = 3; i < all.size(); i += 4) drawn += all[i] > 0.0f;
+        EXPECT_EQ(differing, 0u);
+        EXPECT_GT(drawn, size_t(width) * size_t(height) / 50) << "the palace fills part of the picture";
     }
 }
 
