@@ -168,6 +168,9 @@ int32_t overlayTexelReach(int32_t width, int32_t height, const OverlayPlacement&
 // `placement`: parts that share an edge share no pixel, so an overlay drawn once per part blends no
 // pixel twice.
 void limitDrawingToOverlayPart(const TexelRect& part, const OverlayPlacement& placement);
+// Lets later draws write only the pixels x0..x1-1 of rows y0..y1-1 of the bound viewport (row 0 at
+// the bottom), clamped to it.
+void limitDrawingToPixels(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
 // Lifts the limit of limitDrawingTo.
 void drawEverywhere();
 

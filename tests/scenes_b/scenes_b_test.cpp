@@ -210,14 +210,18 @@ TEST_F(ScenesBTest, FullscreenDonutChainColours) {
 }
 
 // 21 copies, the smallest first: copy i is s^i of full size and shifted by i * ("ovr_x", "ovr_y").
-// With s = 0 only the last, full-size copy at the origin has any area.
+// With s = 0 only the last, full-size copy at the origin has any area. The palace scenes draw a copy
+// as a draw per part of the target it can change (none when it can change nothing), so their copies
+// are told apart by their shift; the full-size copy is always drawn.
 TEST_F(ScenesBTest, EchoCopiesShrinkGeometrically) {
     struct Case {
         SceneFunction scene;
         const char* shader;
+        bool everyCopyOnce;
     };
-    for (const Case& c : {Case{sceneFullscreenEffu, "overlay_uncut"}, Case{sceneMahal, "overlay_hue"},
-                          Case{sceneMahalTunnel, "overlay_hue"}}) {
+    for (const Case& c :
+         {Case{sceneFullscreenEffu, "overlay_uncut", true}, Case{sceneMahal, "overlay_hue", false},
+          Case{sceneMahalTunnel, "overlay_hue", false}}) {
         SCOPED_TRACE(c.shader);
         for (float s : {0.0f, 0.5f}) {
             SCOPED_TRACE(s);
@@ -227,15 +231,27 @@ TEST_F(ScenesBTest, EchoCopiesShrinkGeometrically) {
             record();
             runScene(c.scene);
             std::vector<SeenDraw> copies = drawsWith(c.shader);
-            ASSERT_EQ(copies.size(), 21u);
-            for (int i = 20; i >= 0; --i) {
-                const glm::mat4& top = copies[size_t(20 - i)].record.top;
-                const float size = i == 0 ? 1.0f : (s == 0.0f ? 0.0f : std::ldexp(1.0f, -i));
-                EXPECT_EQ(top[0][0], size) << "copy " << i;
-                EXPECT_EQ(top[1][1], size) << "copy " << i;
-                EXPECT_EQ(top[3][0], 0.125f * float(i)) << "copy " << i;
-                EXPECT_EQ(top[3][1], -0.0625f * float(i)) << "copy " << i;
+            if (c.everyCopyOnce) {
+                ASSERT_EQ(copies.size(), 21u);
             }
+            ASSERT_FALSE(copies.empty());
+            int previous = 21;
+            for (const SeenDraw& copy : copies) {
+                const glm::mat4& top = copy.record.top;
+                const int i = int(std::lround(top[3][0] / 0.125f));
+                SCOPED_TRACE(i);
+                EXPECT_LE(i, previous) << "the smallest copy first";
+                if (c.everyCopyOnce) {
+                    EXPECT_EQ(i, previous - 1);
+                }
+                previous = i;
+                const float size = i == 0 ? 1.0f : (s == 0.0f ? 0.0f : std::ldexp(1.0f, -i));
+                EXPECT_EQ(top[0][0], size);
+                EXPECT_EQ(top[1][1], size);
+                EXPECT_EQ(top[3][0], 0.125f * float(i));
+                EXPECT_EQ(top[3][1], -0.0625f * float(i));
+            }
+            EXPECT_EQ(previous, 0) << "the full-size copy last";
         }
     }
 }
@@ -243,29 +259,33 @@ TEST_F(ScenesBTest, EchoCopiesShrinkGeometrically) {
 // "mahal": half a turn for the smallest copy falling to none for the full-size one. "mahal_tunnel":
 // none for the smallest rising to 0.01 * "feed_hue" for the full-size one.
 TEST_F(ScenesBTest, EchoHueValues) {
+    // The hue of each copy drawn, by copy: every copy is shifted by its number times "ovr_x".
+    params["ovr_x"] = 0.01f;
     auto huesOf = [this](SceneFunction scene) {
         record("overlay_hue", "overlayHue");
         runScene(scene);
-        std::vector<float> hues;
-        for (const SeenDraw& draw : drawsWith("overlay_hue")) hues.push_back(draw.watched[0]);
+        std::vector<std::pair<int, float>> hues;
+        for (const SeenDraw& draw : drawsWith("overlay_hue"))
+            hues.push_back({int(std::lround(draw.record.top[3][0] / 0.01f)), draw.watched[0]});
         return hues;
     };
-    std::vector<float> mahal = huesOf(sceneMahal);
-    ASSERT_EQ(mahal.size(), 21u);
-    for (int i = 20; i >= 0; --i)
-        EXPECT_EQ(mahal[size_t(20 - i)], float(double(float(i) / 20.0f) * 0.01 * 50.0)) << "copy " << i;
-    EXPECT_EQ(mahal.front(), 0.5f);
-    EXPECT_EQ(mahal.back(), 0.0f);
+    const auto expectHues = [](const std::vector<std::pair<int, float>>& hues, auto hueOfCopy) {
+        ASSERT_FALSE(hues.empty());
+        EXPECT_EQ(hues.front().first, 20) << "the smallest copy is drawn";
+        EXPECT_EQ(hues.back().first, 0) << "the full-size copy is drawn";
+        for (const auto& [copy, hue] : hues) EXPECT_EQ(hue, hueOfCopy(copy)) << "copy " << copy;
+    };
+    const auto mahal = huesOf(sceneMahal);
+    expectHues(mahal, [](int i) { return float(double(float(i) / 20.0f) * 0.01 * 50.0); });
+    EXPECT_EQ(mahal.front().second, 0.5f);
 
     params["feed_hue"] = 100.0f;
-    std::vector<float> tunnel = huesOf(sceneMahalTunnel);
-    ASSERT_EQ(tunnel.size(), 21u);
-    EXPECT_EQ(tunnel.front(), 0.0f);
-    EXPECT_EQ(tunnel[10], 0.5f);
-    EXPECT_EQ(tunnel.back(), 1.0f);
+    const auto tunnel = huesOf(sceneMahalTunnel);
+    expectHues(tunnel, [](int i) { return float(double(float(20 - i) / 20.0f) * 0.01 * 100.0); });
+    EXPECT_EQ(tunnel.back().second, 1.0f);
 
     params["feed_hue"] = 0.0f;
-    for (float hue : huesOf(sceneMahalTunnel)) EXPECT_EQ(hue, 0.0f);
+    for (const auto& [copy, hue] : huesOf(sceneMahalTunnel)) EXPECT_EQ(hue, 0.0f) << "copy " << copy;
 }
 
 // The marble palace is drawn in two parts, marble ("mahal") and gold trim ("mahal_gold"); the
@@ -370,7 +390,9 @@ TEST_F(ScenesBTest, TunnelLeavesOutOnlyHiddenPalaces) {
                           {"end", 6.0f, 20.0f, 38.0f, 16.0f, 7.5f, 1.2f, 1},
                           {"lifted clear", 0.0f, 60.0f, 120.0f, 60.0f, 40.0f, 0.3f, 5}};
     const int width = demo::postFbo->width, height = demo::postFbo->height;
+    // Finished first: read straight after the draws, the picture was seen half drawn now and then.
     const auto palacePicture = [&] {
+        glFinish();
         demo::postFbo->bind(GL_READ_FRAMEBUFFER);
         glReadBuffer(GL_COLOR_ATTACHMENT0);
         std::vector<float> pixels(size_t(width) * size_t(height) * 4);
