@@ -171,7 +171,7 @@ static bool mayShow(const std::vector<glm::mat4>& tops, const glm::vec3& eye) {
 
 // Five ever smaller palaces stacked up, under the scene's turn by "spin". Each smaller one stands
 // inside the one before, where it mostly cannot be seen: the four smaller ones are drawn only when the
-// box that holds them shows past the largest, which is drawn first.
+// hulls that hold them show past the largest, which is drawn first.
 static void drawPalaceTower(const Frame& frame) {
     ParamMap& params = frame.params;
     Canvaso::pushIdentity();
@@ -194,10 +194,13 @@ static void drawPalaceTower(const Frame& frame) {
         smaller.push_back(Canvaso::model->top());
     }
 
-    // The copies are seen from inside and below, so both sides of every face count.
-    Canvaso::setCulling(false);
+    // The eye stays outside the largest palace and above its floor, where only its front faces show
+    // (its back faces peeked through the seams between its parts as specks). The smaller ones are
+    // seen from inside and below, so both sides of their faces count.
+    Canvaso::setCulling(true);
     Canvaso::model->top() = largest;
     drawMarbleAndGoldPalace();
+    Canvaso::setCulling(false);
     if (mayShow(smaller, eye))
         for (const glm::mat4& top : smaller) {
             Canvaso::model->top() = top;

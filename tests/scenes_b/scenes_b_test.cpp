@@ -420,10 +420,10 @@ TEST_F(ScenesBTest, TunnelLeavesOutOnlyHiddenPalaces) {
             [&] {
                 Canvaso::perspective(60.0f, float(width), float(height), 0.1f, 200.0f);
                 Canvaso::lookAt(glm::vec3(c.camx, c.camy, c.camz), glm::vec3(0.0f, c.targetHeight, 0.0f));
-                Canvaso::setCulling(false);
                 glm::mat4 top = glm::scale(glm::rotate(glm::mat4(1.0f), c.spin, glm::vec3(0.0f, 1.0f, 0.0f)),
                                            glm::vec3(2.0f));
                 for (int k = 0; k < 5; ++k) {
+                    Canvaso::setCulling(k == 0); // the largest palace shows its front faces only
                     Canvaso::pushIdentity();
                     Canvaso::model->top() = top;
                     Canvaso::useMaterial("mahal");
