@@ -81,8 +81,8 @@ static constexpr int kHullCells = 6;
 // The palace model's bounds, taken when its parts are made.
 static MeshBounds palaceBounds;
 
-// True on the palace's gold faces: the warm, saturated vertex colour, the test of
-// include/palace_parts.glsl. Every face of the palace has one colour.
+// True on the palace's gold faces: the warm, saturated vertex colour ("mahal_gold" draws them, "mahal"
+// the rest). Every face of the palace has one colour, so a face is wholly one part or the other.
 static bool isGilded(const Vertex& vertex) {
     const float t = glm::clamp((vertex.color.r - vertex.color.b - 0.35f) / 0.2f, 0.0f, 1.0f);
     return t * t * (3.0f - 2.0f * t) > 0.5f;
