@@ -127,11 +127,13 @@ std::vector<PixelRect> cellsToDraw(const Canvaso::AlphaCells& cells, const SomeI
 } // namespace
 
 void stampEchoes(ParamMap& params, const Texture& picture, const std::string& programName,
-                 const std::function<void(int copy)>& beforeCopy, bool opaqueWhereDepthDrawn) {
+                 const std::function<void(int copy)>& beforeCopy, bool opaqueWhereDepthDrawn,
+                 bool fullSizeLaid) {
     const float shrink = params["tree_scale"];
     const Canvaso::AlphaCells cells = Canvaso::alphaCells(picture, kCellTexels);
     const SomeInCells some(cells);
-    for (int i = kEchoCopies - 1; i >= 0; --i) {
+    const int last = opaqueWhereDepthDrawn && fullSizeLaid ? 1 : 0;
+    for (int i = kEchoCopies - 1; i >= last; --i) {
         const float size = demo::integerPower(shrink, i);
         if (beforeCopy) beforeCopy(i);
         Canvaso::OverlayPlacement copy;

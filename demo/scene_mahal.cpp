@@ -44,13 +44,15 @@ static float tunnelHue(int i, float feedHue) {
 // cleared to alpha 0, so the picture is opaque where its depth was written and empty elsewhere: with
 // that depth copied under the echoes (the caller's part), the copies below the full-size one skip the pixels
 // it covers, and it touches only those.
+// With `fullSizeLaid`, the full-size copy is the caller's, laid already with the sky: its hue must
+// then be 0, which leaves the picture's colours as they are.
 static void stampHueEchoes(const Frame& frame, const Texture& picture,
-                           const std::function<float(int)>& hueOfCopy) {
+                           const std::function<float(int)>& hueOfCopy, bool fullSizeLaid = false) {
     ParamMap& params = frame.params;
     Shader& overlayHue = Canvaso::applyProgram("overlay_hue", params);
     stampEchoes(
         params, picture, "overlay_hue",
-        [&](int copy) { overlayHue.setUniform("overlayHue", hueOfCopy(copy)); }, true);
+        [&](int copy) { overlayHue.setUniform("overlayHue", hueOfCopy(copy)); }, true, fullSizeLaid);
 }
 
 // The palace is drawn alone over a cleared blue with zero alpha, so only the palace echoes.
@@ -219,11 +221,13 @@ void sceneMahal(const Frame& frame) {
     Canvaso::drawThroughScratch(
         *frame.targets.post, *frame.targets.scene, kPalaceClearColor, [&] { drawPalaceInBox(frame, eye); },
         [&](const Texture& picture) {
-            // The sky goes only where the full-size echo will not replace it, the pixels whose depth
-            // the palace left undrawn. It draws with its program alone: no material is chosen for it.
+            // The full-size echo (hue 0: the picture as it is) replaces the sky wherever the palace
+            // was drawn, so the sky pass lays it over itself there; the smaller echoes keep to the
+            // other pixels by the palace's depth. The sky draws with its program alone: no material
+            // is chosen for it.
             Canvaso::copyDepth(*frame.targets.post, *frame.targets.scene);
-            drawSky(frame, eye, target, 0.5f, Canvaso::DepthLimit::Undrawn);
-            stampHueEchoes(frame, picture, mahalHue);
+            drawSkyUnderPicture(frame, eye, target, 0.5f, picture);
+            stampHueEchoes(frame, picture, mahalHue, true);
         });
 }
 

@@ -212,16 +212,18 @@ TEST_F(ScenesBTest, FullscreenDonutChainColours) {
 // 21 copies, the smallest first: copy i is s^i of full size and shifted by i * ("ovr_x", "ovr_y").
 // With s = 0 only the last, full-size copy at the origin has any area. The palace scenes draw a copy
 // as a draw per part of the target it can change (none when it can change nothing), so their copies
-// are told apart by their shift; the full-size copy is always drawn.
+// are told apart by their shift; "mahal_tunnel" draws the full-size copy always, "mahal" lays it with
+// its sky.
 TEST_F(ScenesBTest, EchoCopiesShrinkGeometrically) {
     struct Case {
         SceneFunction scene;
         const char* shader;
         bool everyCopyOnce;
+        int fullSizeDrawn;
     };
     for (const Case& c :
-         {Case{sceneFullscreenEffu, "overlay_uncut", true}, Case{sceneMahal, "overlay_hue", false},
-          Case{sceneMahalTunnel, "overlay_hue", false}}) {
+         {Case{sceneFullscreenEffu, "overlay_uncut", true, 1}, Case{sceneMahal, "overlay_hue", false, 0},
+          Case{sceneMahalTunnel, "overlay_hue", false, 1}}) {
         SCOPED_TRACE(c.shader);
         for (float s : {0.0f, 0.5f}) {
             SCOPED_TRACE(s);
@@ -234,7 +236,6 @@ TEST_F(ScenesBTest, EchoCopiesShrinkGeometrically) {
             if (c.everyCopyOnce) {
                 ASSERT_EQ(copies.size(), 21u);
             }
-            ASSERT_FALSE(copies.empty());
             int previous = 21;
             for (const SeenDraw& copy : copies) {
                 const glm::mat4& top = copy.record.top;
@@ -251,7 +252,7 @@ TEST_F(ScenesBTest, EchoCopiesShrinkGeometrically) {
                 EXPECT_EQ(top[3][0], 0.125f * float(i));
                 EXPECT_EQ(top[3][1], -0.0625f * float(i));
             }
-            EXPECT_EQ(previous, 0) << "the full-size copy last";
+            EXPECT_EQ(copies.empty() ? 0 : int(previous == 0), c.fullSizeDrawn) << "the full-size copy last";
         }
     }
 }
@@ -269,19 +270,22 @@ TEST_F(ScenesBTest, EchoHueValues) {
             hues.push_back({int(std::lround(draw.record.top[3][0] / 0.01f)), draw.watched[0]});
         return hues;
     };
-    const auto expectHues = [](const std::vector<std::pair<int, float>>& hues, auto hueOfCopy) {
+    const auto expectHues = [](const std::vector<std::pair<int, float>>& hues, auto hueOfCopy, int lastCopy) {
         ASSERT_FALSE(hues.empty());
         EXPECT_EQ(hues.front().first, 20) << "the smallest copy is drawn";
-        EXPECT_EQ(hues.back().first, 0) << "the full-size copy is drawn";
+        EXPECT_EQ(hues.back().first, lastCopy) << "the last copy drawn";
         for (const auto& [copy, hue] : hues) EXPECT_EQ(hue, hueOfCopy(copy)) << "copy " << copy;
     };
     const auto mahal = huesOf(sceneMahal);
-    expectHues(mahal, [](int i) { return float(double(float(i) / 20.0f) * 0.01 * 50.0); });
+    // "mahal" lays its full-size copy (hue 0) with its sky.
+    expectHues(
+        mahal, [](int i) { return float(double(float(i) / 20.0f) * 0.01 * 50.0); }, 1);
     EXPECT_EQ(mahal.front().second, 0.5f);
 
     params["feed_hue"] = 100.0f;
     const auto tunnel = huesOf(sceneMahalTunnel);
-    expectHues(tunnel, [](int i) { return float(double(float(20 - i) / 20.0f) * 0.01 * 100.0); });
+    expectHues(
+        tunnel, [](int i) { return float(double(float(20 - i) / 20.0f) * 0.01 * 100.0); }, 0);
     EXPECT_EQ(tunnel.back().second, 1.0f);
 
     params["feed_hue"] = 0.0f;
@@ -454,7 +458,7 @@ TEST_F(ScenesBTest, MahalRunsAsTheVeryFirstScene) {
     runScene(sceneMahal);
     ASSERT_FALSE(draws.empty());
     EXPECT_EQ(draws[0].record.material, "mahal");
-    EXPECT_EQ(drawsWith("sky_upper").size() + drawsWith("sky_lower").size(), 2u);
+    EXPECT_EQ(drawsWith("sky_upper_laid").size() + drawsWith("sky_lower_laid").size(), 2u);
 }
 
 // The sky split at the horizon between a program without the ground grid and one without the stars
@@ -494,6 +498,58 @@ TEST_F(ScenesBTest, SkySplitAtTheHorizonLeavesTheSamePixels) {
         if (c.upperDraws > 0) {
             EXPECT_GT(starred, 0u) << "no stars to compare";
         }
+    }
+}
+
+// The sky with the palace picture laid over it shows what the sky kept off the picture's drawn pixels
+// by depth and the full-size echo (hue 0) over them showed: a picture with an opaque block, a small
+// mark and a line one pixel wide, under the sky split at the horizon and under the whole sky.
+TEST_F(ScenesBTest, SkyUnderPictureLaysTheFullSizeEcho) {
+    params["p_time"] = 3.7f;
+    const glm::vec3 eye(0.0f, 2.0f, 10.0f);
+    const int width = demo::postFbo->width, height = demo::postFbo->height;
+    demo::postFbo->bind(GL_FRAMEBUFFER);
+    const float clearColour[4] = {0.0f, 0.0f, 1.0f, 0.0f}, far = 1.0f, near = 0.5f;
+    glClearBufferfv(GL_COLOR, 0, clearColour);
+    glClearBufferfv(GL_DEPTH, 0, &far);
+    glEnable(GL_SCISSOR_TEST);
+    for (const glm::ivec4& mark : {glm::ivec4(width / 3, height / 4, width / 3, height / 2),
+                                   glm::ivec4(10, 20, 7, 5), glm::ivec4(0, height - 40, width, 1)}) {
+        glScissor(mark.x, mark.y, mark.z, mark.w);
+        const float colour[4] = {0.9f, 0.5f, 0.2f, 1.0f};
+        glClearBufferfv(GL_COLOR, 0, colour);
+        glClearBufferfv(GL_DEPTH, 0, &near);
+    }
+    glDisable(GL_SCISSOR_TEST);
+    const Texture& picture = *demo::postFbo->texture(0);
+    for (const float targetY : {2.0f, 1.0e6f}) {
+        SCOPED_TRACE(targetY);
+        const glm::vec3 target(0.0f, targetY, targetY > 1.0e5f ? 10.0f : 0.0f);
+        startFrame();
+        Canvaso::copyDepth(*demo::postFbo, *demo::sceneFbo);
+        drawSkyUnderPicture(frame(), eye, target, 0.5f, picture);
+        const std::vector<float> laid = sceneColour();
+
+        startFrame();
+        Canvaso::copyDepth(*demo::postFbo, *demo::sceneFbo);
+        drawSky(frame(), eye, target, 0.5f, Canvaso::DepthLimit::Undrawn);
+        Shader& overlayHue = Canvaso::applyProgram("overlay_hue", params);
+        overlayHue.setUniform("overlayHue", 0.0f);
+        Canvaso::OverlayPlacement fullSize;
+        fullSize.depthLimit = Canvaso::DepthLimit::Drawn;
+        fullSize.replaces = true;
+        Canvaso::drawOverlay(picture, fullSize, "overlay_hue");
+        const std::vector<float> echoed = sceneColour();
+
+        // Within a step of the target's 6-bit mantissas: the echo filters the texel it lands on.
+        size_t differing = 0, orange = 0;
+        for (size_t i = 0; i < laid.size(); i += 4) {
+            for (size_t k = i; k < i + 3; ++k)
+                differing += std::fabs(laid[k] - echoed[k]) > std::max(laid[k], echoed[k]) / 64.0f + 1e-6f;
+            orange += echoed[i] > 0.8f && echoed[i + 2] < 0.3f;
+        }
+        EXPECT_EQ(differing, 0u);
+        EXPECT_GT(orange, size_t(width) * size_t(height) / 20) << "the picture shows";
     }
 }
 
