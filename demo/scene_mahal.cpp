@@ -185,6 +185,7 @@ static void drawPalaceTower(const Frame& frame) {
     // Each lift is taken in the frame the copy before already shrank.
     const float moveUp = params["moveup"];
     const float totalScale = params["totalscale"];
+    Canvaso::pushMatrix();
     Canvaso::scale(glm::vec3(10.0f, 10.0f, 10.0f));
     Canvaso::scale(glm::vec3(totalScale, totalScale, totalScale));
     Canvaso::scale(glm::vec3(0.2f, 0.2f, 0.2f));
