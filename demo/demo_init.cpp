@@ -109,4 +109,5 @@ void demoInit(int width, int height) {
     assets::meshes.add(std::make_unique<CubeMesh>(), "cube");
     registerScenes();
     prepareKasaus();
+    preparePalace();
 }

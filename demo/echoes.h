@@ -20,5 +20,9 @@ class Texture;
 // under the full-size one then leave those pixels alone, as the full-size copy covers them whole, and
 // the full-size copy, whose every pixel reads one texel, is written unblended over those pixels only,
 // as it leaves the others as they were.
+// With `fullSizeLaid` as well, the caller has laid the full-size copy itself already (the picture
+// pixel on texel wherever its alpha is above 0, which is what the full-size copy draws when its
+// program leaves a picture's colours as they are), and only the smaller copies are drawn.
 void stampEchoes(ParamMap& params, const Texture& picture, const std::string& programName,
-                 const std::function<void(int copy)>& beforeCopy = {}, bool opaqueWhereDepthDrawn = false);
+                 const std::function<void(int copy)>& beforeCopy = {}, bool opaqueWhereDepthDrawn = false,
+                 bool fullSizeLaid = false);

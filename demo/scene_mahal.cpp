@@ -7,14 +7,19 @@
 #include "demo/scene_camera.h"
 #include "demo/scenes.h"
 
+#include "assets/asset_map.h"
+#include "assets/mesh_parts.h"
 #include "assets/shader.h"
 #include "demo/echoes.h"
 #include "demo/neon_cage.h"
 #include "demo/sky.h"
 #include "render/canvaso.h"
+#include "render/matrix_stack.h"
 
 #include <cmath>
 #include <functional>
+#include <limits>
+#include <vector>
 #include <glm/glm.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -39,13 +44,15 @@ static float tunnelHue(int i, float feedHue) {
 // cleared to alpha 0, so the picture is opaque where its depth was written and empty elsewhere: with
 // that depth copied under the echoes (the caller's part), the copies below the full-size one skip the pixels
 // it covers, and it touches only those.
+// With `fullSizeLaid`, the full-size copy is the caller's, laid already with the sky: its hue must
+// then be 0, which leaves the picture's colours as they are.
 static void stampHueEchoes(const Frame& frame, const Texture& picture,
-                           const std::function<float(int)>& hueOfCopy) {
+                           const std::function<float(int)>& hueOfCopy, bool fullSizeLaid = false) {
     ParamMap& params = frame.params;
     Shader& overlayHue = Canvaso::applyProgram("overlay_hue", params);
     stampEchoes(
         params, picture, "overlay_hue",
-        [&](int copy) { overlayHue.setUniform("overlayHue", hueOfCopy(copy)); }, true);
+        [&](int copy) { overlayHue.setUniform("overlayHue", hueOfCopy(copy)); }, true, fullSizeLaid);
 }
 
 // The palace is drawn alone over a cleared blue with zero alpha, so only the palace echoes.
@@ -67,12 +74,39 @@ static glm::vec3 shakenTarget(ParamMap& params) {
     return glm::vec3(shakeY * distance, targetHeight + shakeX * distance, std::sin(shakeX) * distance);
 }
 
+// The palace's two parts, each model drawn by the program of its own.
+static constexpr const char* kMarbleModel = "tajmahal_marble";
+static constexpr const char* kGoldModel = "tajmahal_gold";
+// Boxes that hold every face of the palace, cheap to draw.
+static constexpr const char* kHullModel = "tajmahal_hull";
+static constexpr int kHullCells = 6;
+// The palace model's bounds, taken when its parts are made.
+static MeshBounds palaceBounds;
+
+// True on the palace's gold faces: the warm, saturated vertex colour ("mahal_gold" draws them, "mahal"
+// the rest). Every face of the palace has one colour, so a face is wholly one part or the other.
+static bool isGilded(const Vertex& vertex) {
+    const float t = glm::clamp((vertex.color.r - vertex.color.b - 0.35f) / 0.2f, 0.0f, 1.0f);
+    return t * t * (3.0f - 2.0f * t) > 0.5f;
+}
+
+void preparePalace() {
+    const Mesh* palace = assets::meshes.find("tajmahal");
+    if (!palace) return;
+    assets::meshes.add(makeMeshOfFaces(*palace, [](const Vertex& v) { return !isGilded(v); }), kMarbleModel);
+    assets::meshes.add(makeMeshOfFaces(*palace, isGilded), kGoldModel);
+    palaceBounds = meshBounds(*palace);
+    // Grown by a hair, so that depth rounding cannot put a box behind a palace face that touches it.
+    const float margin = 0.002f * glm::length(palaceBounds.max - palaceBounds.min);
+    assets::meshes.add(makeBoxHull(*palace, kHullCells, margin), kHullModel);
+}
+
 // The palace in marble and gold: two programs, each drawing only its own faces of the one model.
 static void drawMarbleAndGoldPalace() {
     Canvaso::useMaterial("mahal");
-    Canvaso::drawModel("tajmahal");
+    Canvaso::drawModel(kMarbleModel);
     Canvaso::useMaterial("mahal_gold");
-    Canvaso::drawModel("tajmahal");
+    Canvaso::drawModel(kGoldModel);
 }
 
 // The palace in its glowing box, under the scene's turn by "spin".
@@ -109,30 +143,72 @@ static void drawPalaceInBox(const Frame& frame, const glm::vec3& eye) {
     Canvaso::popMatrix();
 }
 
-// Five ever smaller palaces stacked up, under the scene's turn by "spin".
+// Whether any of the palaces placed by `tops` could show over what the scratch holds: the eye is near
+// or inside the box around them (the near plane would cut the hull), or a fragment of their hulls
+// passes the depth test. Culling must be off.
+static bool mayShow(const std::vector<glm::mat4>& tops, const glm::vec3& eye) {
+    MeshBounds box{glm::vec3(std::numeric_limits<float>::max()),
+                   glm::vec3(-std::numeric_limits<float>::max())};
+    for (const glm::mat4& top : tops)
+        for (int corner = 0; corner < 8; ++corner) {
+            const glm::vec3 model((corner & 1) ? palaceBounds.max.x : palaceBounds.min.x,
+                                  (corner & 2) ? palaceBounds.max.y : palaceBounds.min.y,
+                                  (corner & 4) ? palaceBounds.max.z : palaceBounds.min.z);
+            const glm::vec3 world(top * glm::vec4(model, 1.0f));
+            box.min = glm::min(box.min, world);
+            box.max = glm::max(box.max, world);
+        }
+    const glm::vec3 nearReach(1.0f);
+    if (glm::all(glm::greaterThan(eye, box.min - nearReach)) &&
+        glm::all(glm::lessThan(eye, box.max + nearReach)))
+        return true;
+    return Canvaso::anyFragmentPassesDepth([&] {
+        Canvaso::useMaterial("mahal");
+        for (const glm::mat4& top : tops) {
+            Canvaso::model->top() = top;
+            Canvaso::drawModel(kHullModel);
+        }
+    });
+}
+
+// Five ever smaller palaces stacked up, under the scene's turn by "spin". Each smaller one stands
+// inside the one before, where it mostly cannot be seen: the four smaller ones are drawn only when the
+// hulls that hold them show past the largest, which is drawn first.
 static void drawPalaceTower(const Frame& frame) {
     ParamMap& params = frame.params;
     Canvaso::pushIdentity();
     Canvaso::rotateY(params["spin"]);
     useWindowPerspective(frame, 60.0f, 0.1f, 200.0f);
-    Canvaso::lookAt(glm::vec3(params["camx"], params["camy"], params["camz"]),
-                    glm::vec3(0.0f, params["t_height"], 0.0f));
+    const glm::vec3 eye(params["camx"], params["camy"], params["camz"]);
+    Canvaso::lookAt(eye, glm::vec3(0.0f, params["t_height"], 0.0f));
 
-    // The copies are seen from inside and below, so both sides of every face count.
-    Canvaso::setCulling(false);
     // Each lift is taken in the frame the copy before already shrank.
     const float moveUp = params["moveup"];
+    const float totalScale = params["totalscale"];
     Canvaso::pushMatrix();
     Canvaso::scale(glm::vec3(10.0f, 10.0f, 10.0f));
-    const float totalScale = params["totalscale"];
     Canvaso::scale(glm::vec3(totalScale, totalScale, totalScale));
     Canvaso::scale(glm::vec3(0.2f, 0.2f, 0.2f));
-    drawMarbleAndGoldPalace();
+    std::vector<glm::mat4> smaller;
+    const glm::mat4 largest = Canvaso::model->top();
     for (int copy = 1; copy < kTunnelCopies; ++copy) {
         Canvaso::translate(0.0f, moveUp, 0.0f);
         Canvaso::scale(glm::vec3(0.2f, 0.2f, 0.2f));
-        drawMarbleAndGoldPalace();
+        smaller.push_back(Canvaso::model->top());
     }
+
+    // The eye stays outside the largest palace and above its floor, where only its front faces show
+    // (its back faces peeked through the seams between its parts as specks). The smaller ones are
+    // seen from inside and below, so both sides of their faces count.
+    Canvaso::setCulling(true);
+    Canvaso::model->top() = largest;
+    drawMarbleAndGoldPalace();
+    Canvaso::setCulling(false);
+    if (mayShow(smaller, eye))
+        for (const glm::mat4& top : smaller) {
+            Canvaso::model->top() = top;
+            drawMarbleAndGoldPalace();
+        }
     Canvaso::popMatrix();
     Canvaso::setCulling(true);
 }
@@ -146,11 +222,13 @@ void sceneMahal(const Frame& frame) {
     Canvaso::drawThroughScratch(
         *frame.targets.post, *frame.targets.scene, kPalaceClearColor, [&] { drawPalaceInBox(frame, eye); },
         [&](const Texture& picture) {
-            // The sky goes only where the full-size echo will not replace it, the pixels whose depth
-            // the palace left undrawn. It draws with its program alone: no material is chosen for it.
+            // The full-size echo (hue 0: the picture as it is) replaces the sky wherever the palace
+            // was drawn, so the sky pass lays it over itself there; the smaller echoes keep to the
+            // other pixels by the palace's depth. The sky draws with its program alone: no material
+            // is chosen for it.
             Canvaso::copyDepth(*frame.targets.post, *frame.targets.scene);
-            drawSky(frame, eye, target, 0.5f, Canvaso::DepthLimit::Undrawn);
-            stampHueEchoes(frame, picture, mahalHue);
+            drawSkyUnderPicture(frame, eye, target, 0.5f, picture);
+            stampHueEchoes(frame, picture, mahalHue, true);
         });
 }
 

@@ -46,6 +46,9 @@ void sceneFinal(const Frame& frame);
 
 // Once at start-up, after the scene table: makes the "quad_bunch" mesh the swarm draws.
 void prepareKasaus();
+// Once at start-up, after the meshes load: splits "tajmahal" into the marble and gold parts the palace
+// scenes draw, "tajmahal_marble" and "tajmahal_gold" (nothing when the palace is not loaded).
+void preparePalace();
 
 // The tree's recursive drawer; reads "tree_scale" from the frame's parameter map at every node and
 // draws all the diamonds in one instanced draw.

@@ -6,6 +6,8 @@
 #include "demo/scene_camera.h"
 #include "render/camera.h"
 
+#include <functional>
+
 static constexpr float kSkyFovDegrees = 60.0f;
 static constexpr float kSkyFarPlane = 100.0f;
 // Where the screen is split between "sky_upper" and "sky_lower": the row whose view ray rises this
@@ -29,11 +31,17 @@ static bool skySplit(const Camera& camera, float& splitY) {
     return true;
 }
 
-void drawSky(const Frame& frame, glm::vec3 eye, glm::vec3 target, float nearPlane,
-             Canvaso::DepthLimit depthLimit) {
+static constexpr int kPictureUnit = 0;
+
+// The sky's parts by the programs named `whole`, `upper` and `lower`, each given `prepare` once it is
+// in use.
+static void drawSkyParts(const Frame& frame, glm::vec3 eye, glm::vec3 target, float nearPlane,
+                         Canvaso::DepthLimit depthLimit, const char* whole, const char* upper,
+                         const char* lower, const std::function<void(Shader&)>& prepare) {
     const auto drawPart = [&](const char* program, float y0, float y1) {
         if (y1 <= -1.0f || y0 >= 1.0f) return;
         Shader& sky = Canvaso::useProgram(program);
+        if (prepare) prepare(sky);
         Canvaso::lookAt(eye, target); // each program takes the camera's uniforms afresh
         Canvaso::limitDrawingTo(-1.0f, y0, 1.0f, y1);
         // The sky writes alpha 1 everywhere over a cleared target: nothing of the target shows through.
@@ -44,9 +52,21 @@ void drawSky(const Frame& frame, glm::vec3 eye, glm::vec3 target, float nearPlan
     Canvaso::lookAt(eye, target);
     float splitY = 0.0f;
     if (!skySplit(*Canvaso::sceneCamera, splitY)) {
-        drawPart("sky", -1.0f, 1.0f);
+        drawPart(whole, -1.0f, 1.0f);
         return;
     }
-    drawPart("sky_upper", splitY, 1.0f);
-    drawPart("sky_lower", -1.0f, splitY);
+    drawPart(upper, splitY, 1.0f);
+    drawPart(lower, -1.0f, splitY);
+}
+
+void drawSky(const Frame& frame, glm::vec3 eye, glm::vec3 target, float nearPlane,
+             Canvaso::DepthLimit depthLimit) {
+    drawSkyParts(frame, eye, target, nearPlane, depthLimit, "sky", "sky_upper", "sky_lower", {});
+}
+
+void drawSkyUnderPicture(const Frame& frame, glm::vec3 eye, glm::vec3 target, float nearPlane,
+                         const Texture& picture) {
+    drawSkyParts(frame, eye, target, nearPlane, Canvaso::DepthLimit::None, "sky_laid", "sky_upper_laid",
+                 "sky_lower_laid",
+                 [&](Shader& sky) { Canvaso::bindTexture(sky, "picture", kPictureUnit, picture); });
 }

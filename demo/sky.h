@@ -11,3 +11,7 @@
 // `target`) and draws the sky with it and the frame's parameters, over the pixels `depthLimit` keeps.
 void drawSky(const Frame& frame, glm::vec3 eye, glm::vec3 target, float nearPlane,
              Canvaso::DepthLimit depthLimit = Canvaso::DepthLimit::None);
+// The same over every pixel, with `picture` (the target's size) laid over the sky pixel on texel as
+// it stands wherever its alpha is above 0.
+void drawSkyUnderPicture(const Frame& frame, glm::vec3 eye, glm::vec3 target, float nearPlane,
+                         const Texture& picture);

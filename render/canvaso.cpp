@@ -122,6 +122,8 @@ static void drawMeshNamed(Mesh* mesh, int instance_count, GLenum mode, const std
 static constexpr GLint kInstanceModelsUnit = 7;
 static GLuint instanceModelsBuffer = 0;
 static GLuint instanceModelsTexture = 0;
+// The occlusion query of anyFragmentPassesDepth, made at its first use.
+static GLuint depthPassQuery = 0;
 
 static void uploadInstanceModels(const glm::mat4* models, size_t count) {
     if (!instanceModelsBuffer) {
@@ -194,6 +196,8 @@ void cleanup() {
     glDeleteTextures(1, &instanceModelsTexture);
     glDeleteBuffers(1, &instanceModelsBuffer);
     instanceModelsTexture = instanceModelsBuffer = 0;
+    glDeleteQueries(1, &depthPassQuery);
+    depthPassQuery = 0;
     canvasoWindow = nullptr;
 }
 
@@ -295,6 +299,24 @@ void drawModelAt(const std::string& name, const std::vector<glm::mat4>& models) 
         uploadInstanceModels(models.data() + first, count);
         drawInstances(mesh, GLsizei(count), GL_TRIANGLES);
     }
+}
+
+bool anyFragmentPassesDepth(const std::function<void()>& draw) {
+    if (!depthPassQuery) glGenQueries(1, &depthPassQuery);
+    GLboolean colourWrites[4] = {GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE};
+    GLboolean depthWrites = GL_TRUE;
+    glGetBooleanv(GL_COLOR_WRITEMASK, colourWrites);
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &depthWrites);
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    glDepthMask(GL_FALSE);
+    glBeginQuery(GL_ANY_SAMPLES_PASSED, depthPassQuery);
+    draw();
+    glEndQuery(GL_ANY_SAMPLES_PASSED);
+    glColorMask(colourWrites[0], colourWrites[1], colourWrites[2], colourWrites[3]);
+    glDepthMask(depthWrites);
+    GLuint anyPassed = GL_TRUE;
+    glGetQueryObjectuiv(depthPassQuery, GL_QUERY_RESULT, &anyPassed);
+    return anyPassed != GL_FALSE;
 }
 
 // The transform block is rebuilt and sent for every draw, so it follows the top of the stack however

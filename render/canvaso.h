@@ -69,6 +69,11 @@ void drawPointSprites(const Mesh& mesh, int count);
 // instanced draw: the program reads instance i's matrix from samplerBuffer "instanceModels", texels
 // 4i to 4i+3 (its columns). Camera and material as for drawModel; recorded as one draw per matrix.
 void drawModelAt(const std::string& name, const std::vector<glm::mat4>& models);
+// Whether any fragment of what `draw` draws would pass the depth test of the bound target. `draw` runs
+// with colour and depth writes off, so the target is left as it was, under an occlusion query whose
+// answer is waited for: what is queued before it is finished first. For skipping costly geometry
+// hidden behind what is already drawn, by testing a cheap shape that holds it.
+bool anyFragmentPassesDepth(const std::function<void()>& draw);
 // Brings `shader` and the transform block up to date for a draw with the current material.
 void updateUniforms(const Shader& shader);
 // Which pixels of the bound target an overlay may land on, by the target's depth: any, only those
@@ -163,6 +168,9 @@ int32_t overlayTexelReach(int32_t width, int32_t height, const OverlayPlacement&
 // `placement`: parts that share an edge share no pixel, so an overlay drawn once per part blends no
 // pixel twice.
 void limitDrawingToOverlayPart(const TexelRect& part, const OverlayPlacement& placement);
+// Lets later draws write only the pixels x0..x1-1 of rows y0..y1-1 of the bound viewport (row 0 at
+// the bottom), clamped to it.
+void limitDrawingToPixels(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
 // Lifts the limit of limitDrawingTo.
 void drawEverywhere();
 

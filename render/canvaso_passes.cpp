@@ -190,6 +190,12 @@ void limitDrawingToOverlayPart(const TexelRect& part, const OverlayPlacement& pl
                    centresFrom(pixels.y(y1)));
 }
 
+void limitDrawingToPixels(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+    const ViewportPixels pixels;
+    pixels.scissor(double(pixels.viewport[0]) + x0, double(pixels.viewport[1]) + y0,
+                   double(pixels.viewport[0]) + x1, double(pixels.viewport[1]) + y1);
+}
+
 void drawEverywhere() {
     glDisable(GL_SCISSOR_TEST);
 }

@@ -92,11 +92,8 @@ const TexelRect& coveredImageTexels(const Texture& image) {
     return found->second;
 }
 
-TexelRect coveredTexels(const Texture& texture) {
-    const TemporaryBinding binding(texture.id);
-    int32_t width = 0, height = 0;
-    boundTextureSize(width, height);
-    const std::vector<uint8_t> covered = alphaAboveZero(width, height);
+// The smallest rectangle outside which `covered` (width x height, row 0 at the bottom) holds only 0.
+static TexelRect coveredRect(const std::vector<uint8_t>& covered, int32_t width, int32_t height) {
     TexelRect rect{width, height, 0, 0, width, height};
     for (int32_t y = 0; y < height; ++y) {
         const size_t row = size_t(y) * size_t(width);
@@ -111,6 +108,45 @@ TexelRect coveredTexels(const Texture& texture) {
         rect.y1 = y + 1;
     }
     return rect.empty() ? TexelRect{0, 0, 0, 0, width, height} : rect;
+}
+
+TexelRect coveredTexels(const Texture& texture) {
+    const TemporaryBinding binding(texture.id);
+    int32_t width = 0, height = 0;
+    boundTextureSize(width, height);
+    return coveredRect(alphaAboveZero(width, height), width, height);
+}
+
+AlphaCells alphaCells(const Texture& texture, int32_t cell) {
+    const TemporaryBinding binding(texture.id);
+    int32_t width = 0, height = 0;
+    boundTextureSize(width, height);
+    const std::vector<uint8_t> covered = alphaAboveZero(width, height);
+    AlphaCells cells;
+    cells.cell = cell;
+    cells.columns = (width + cell - 1) / cell;
+    cells.rows = (height + cell - 1) / cell;
+    const size_t count = size_t(cells.columns) * size_t(cells.rows);
+    std::vector<int32_t> coveredInCell(count, 0), texelsInCell(count, 0);
+    for (int32_t y = 0; y < height; ++y) {
+        const uint8_t* row = covered.data() + size_t(y) * size_t(width);
+        const size_t cellRow = size_t(y / cell) * size_t(cells.columns);
+        for (int32_t x0 = 0; x0 < width; x0 += cell) {
+            const int32_t x1 = std::min(x0 + cell, width);
+            int32_t sum = 0;
+            for (int32_t x = x0; x < x1; ++x) sum += row[x];
+            coveredInCell[cellRow + size_t(x0 / cell)] += sum;
+            texelsInCell[cellRow + size_t(x0 / cell)] += x1 - x0;
+        }
+    }
+    cells.some.resize(count);
+    cells.all.resize(count);
+    for (size_t i = 0; i < count; ++i) {
+        cells.some[i] = coveredInCell[i] > 0;
+        cells.all[i] = coveredInCell[i] == texelsInCell[i];
+    }
+    cells.covered = coveredRect(covered, width, height);
+    return cells;
 }
 
 static constexpr int32_t kCoveredPartCell = 32;

@@ -29,6 +29,15 @@ struct TexelRect {
 // The smallest rectangle of level 0 of `texture` outside which every texel has alpha 0 (empty when
 // all have). Leaves the texture bindings as they were.
 TexelRect coveredTexels(const Texture& texture);
+// Level 0 of a texture summed up in square cells of `cell` texels (the last column and row of cells
+// may be narrower), from one read-back of its alpha: per cell, row by row from the bottom, whether any
+// texel has alpha above 0 (`some`) and whether every texel has (`all`); and coveredTexels.
+struct AlphaCells {
+    int32_t cell = 0, columns = 0, rows = 0;
+    std::vector<uint8_t> some, all;
+    TexelRect covered;
+};
+AlphaCells alphaCells(const Texture& texture, int32_t cell);
 // coveredTexels of a texture decoded from a file, read back the first time it is asked for: such a
 // texture never changes. Not for framebuffer attachments, which do.
 const TexelRect& coveredImageTexels(const Texture& image);

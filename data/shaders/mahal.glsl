@@ -1,13 +1,13 @@
 // The palace's marble, white in the mesh's vertex colours: a cool moonlight from above, a magenta
 // bounce from the neon horizon below, faint veins and a cyan rim that pulses on the beat ("p_beat").
-// Kept below white so the bloom only picks up the rim. Only the marble faces are drawn; the gold
-// trim is program "mahal_gold" (see include/palace_parts.glsl). Tunables come from material "mahal".
+// Kept below white so the bloom only picks up the rim. It is drawn over the palace's marble faces
+// only (model "tajmahal_marble"); the gold trim is program "mahal_gold". Tunables come from material
+// "mahal".
 // The light taken in depends on the normal alone and the palace's faces are flat or finely divided
 // (round parts differ from per-pixel light by a shade at most), and the vein pattern's phases are
 // linear in the position: both are worked out per vertex, leaving the pixels the rim, which follows
 // the view, and the two sines of the veins.
 #include "include/common.glsl"
-#include "include/palace_parts.glsl"
 #define SURFACE_MORE_OUTPUTS
 #include "include/scene_surface.glsl"
 

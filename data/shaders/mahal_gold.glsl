@@ -1,9 +1,7 @@
-// The palace's gold trim (the gold faces of the mesh, see include/palace_parts.glsl): it reflects
-// the show's sky with a warm highlight from the moon. The marble is program "mahal". Tunables come
-// from material "mahal_gold".
+// The palace's gold trim (drawn over the gold faces only, model "tajmahal_gold"): it reflects the
+// show's sky with a warm highlight from the moon. The marble is program "mahal". Tunables come from
+// material "mahal_gold".
 #include "include/common.glsl"
-#define PALACE_GOLD
-#include "include/palace_parts.glsl"
 #include "include/scene_surface.glsl"
 #include "include/neon_sky.glsl"
 

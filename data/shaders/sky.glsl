@@ -9,6 +9,10 @@
 // -0.002, so the part of the screen clear above the horizon can be drawn by "sky_upper" (no grid) and
 // the rest by "sky_lower" (no stars), with the same pixels: a software renderer pays for both terms
 // at every pixel otherwise.
+// With SKY_UNDER_PICTURE ("sky_laid", "sky_upper_laid", "sky_lower_laid") the pass also lays a
+// picture of the target's size over the sky, pixel on texel, where it has alpha above 0, replacing
+// the sky there: one pass for a sky behind an opaque picture instead of a sky kept off the picture's
+// pixels by depth and a copy of the picture over them.
 #include "include/common.glsl"
 #include "include/noise.glsl"
 #include "include/neon_sky.glsl"
@@ -80,7 +84,21 @@ vec3 groundGrid(vec3 dir) {
     return kGridColor * grid * below * exp(-distance * kGridFade) * (1.2 + 0.6 * vPulse);
 }
 
+#ifdef SKY_UNDER_PICTURE
+uniform sampler2D picture;
+#endif
+
 void main() {
+#ifdef SKY_UNDER_PICTURE
+    vec4 laid = texelFetch(picture, ivec2(gl_FragCoord.xy), 0);
+#ifdef SKY_WITHOUT_GROUND
+    // Without the grid's derivatives, the picture's pixels can leave the sky out altogether.
+    if (laid.a > 0.0) {
+        fragColor = laid;
+        return;
+    }
+#endif
+#endif
     vec3 dir = normalize(vRay);
     vec3 c = neonSky(dir, vPulse);
 #ifndef SKY_WITHOUT_STARS
@@ -90,5 +108,8 @@ void main() {
     c += groundGrid(dir);
 #endif
     fragColor = vec4(c, 1.0);
+#ifdef SKY_UNDER_PICTURE
+    if (laid.a > 0.0) fragColor = laid;
+#endif
 }
 #endif

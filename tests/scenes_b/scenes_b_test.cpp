@@ -210,14 +210,20 @@ TEST_F(ScenesBTest, FullscreenDonutChainColours) {
 }
 
 // 21 copies, the smallest first: copy i is s^i of full size and shifted by i * ("ovr_x", "ovr_y").
-// With s = 0 only the last, full-size copy at the origin has any area.
+// With s = 0 only the last, full-size copy at the origin has any area. The palace scenes draw a copy
+// as a draw per part of the target it can change (none when it can change nothing), so their copies
+// are told apart by their shift; "mahal_tunnel" draws the full-size copy always, "mahal" lays it with
+// its sky.
 TEST_F(ScenesBTest, EchoCopiesShrinkGeometrically) {
     struct Case {
         SceneFunction scene;
         const char* shader;
+        bool everyCopyOnce;
+        int fullSizeDrawn;
     };
-    for (const Case& c : {Case{sceneFullscreenEffu, "overlay_uncut"}, Case{sceneMahal, "overlay_hue"},
-                          Case{sceneMahalTunnel, "overlay_hue"}}) {
+    for (const Case& c :
+         {Case{sceneFullscreenEffu, "overlay_uncut", true, 1}, Case{sceneMahal, "overlay_hue", false, 0},
+          Case{sceneMahalTunnel, "overlay_hue", false, 1}}) {
         SCOPED_TRACE(c.shader);
         for (float s : {0.0f, 0.5f}) {
             SCOPED_TRACE(s);
@@ -227,15 +233,26 @@ TEST_F(ScenesBTest, EchoCopiesShrinkGeometrically) {
             record();
             runScene(c.scene);
             std::vector<SeenDraw> copies = drawsWith(c.shader);
-            ASSERT_EQ(copies.size(), 21u);
-            for (int i = 20; i >= 0; --i) {
-                const glm::mat4& top = copies[size_t(20 - i)].record.top;
-                const float size = i == 0 ? 1.0f : (s == 0.0f ? 0.0f : std::ldexp(1.0f, -i));
-                EXPECT_EQ(top[0][0], size) << "copy " << i;
-                EXPECT_EQ(top[1][1], size) << "copy " << i;
-                EXPECT_EQ(top[3][0], 0.125f * float(i)) << "copy " << i;
-                EXPECT_EQ(top[3][1], -0.0625f * float(i)) << "copy " << i;
+            if (c.everyCopyOnce) {
+                ASSERT_EQ(copies.size(), 21u);
             }
+            int previous = 21;
+            for (const SeenDraw& copy : copies) {
+                const glm::mat4& top = copy.record.top;
+                const int i = int(std::lround(top[3][0] / 0.125f));
+                SCOPED_TRACE(i);
+                EXPECT_LE(i, previous) << "the smallest copy first";
+                if (c.everyCopyOnce) {
+                    EXPECT_EQ(i, previous - 1);
+                }
+                previous = i;
+                const float size = i == 0 ? 1.0f : (s == 0.0f ? 0.0f : std::ldexp(1.0f, -i));
+                EXPECT_EQ(top[0][0], size);
+                EXPECT_EQ(top[1][1], size);
+                EXPECT_EQ(top[3][0], 0.125f * float(i));
+                EXPECT_EQ(top[3][1], -0.0625f * float(i));
+            }
+            EXPECT_EQ(copies.empty() ? 0 : int(previous == 0), c.fullSizeDrawn) << "the full-size copy last";
         }
     }
 }
@@ -243,29 +260,36 @@ TEST_F(ScenesBTest, EchoCopiesShrinkGeometrically) {
 // "mahal": half a turn for the smallest copy falling to none for the full-size one. "mahal_tunnel":
 // none for the smallest rising to 0.01 * "feed_hue" for the full-size one.
 TEST_F(ScenesBTest, EchoHueValues) {
+    // The hue of each copy drawn, by copy: every copy is shifted by its number times "ovr_x".
+    params["ovr_x"] = 0.01f;
     auto huesOf = [this](SceneFunction scene) {
         record("overlay_hue", "overlayHue");
         runScene(scene);
-        std::vector<float> hues;
-        for (const SeenDraw& draw : drawsWith("overlay_hue")) hues.push_back(draw.watched[0]);
+        std::vector<std::pair<int, float>> hues;
+        for (const SeenDraw& draw : drawsWith("overlay_hue"))
+            hues.push_back({int(std::lround(draw.record.top[3][0] / 0.01f)), draw.watched[0]});
         return hues;
     };
-    std::vector<float> mahal = huesOf(sceneMahal);
-    ASSERT_EQ(mahal.size(), 21u);
-    for (int i = 20; i >= 0; --i)
-        EXPECT_EQ(mahal[size_t(20 - i)], float(double(float(i) / 20.0f) * 0.01 * 50.0)) << "copy " << i;
-    EXPECT_EQ(mahal.front(), 0.5f);
-    EXPECT_EQ(mahal.back(), 0.0f);
+    const auto expectHues = [](const std::vector<std::pair<int, float>>& hues, auto hueOfCopy, int lastCopy) {
+        ASSERT_FALSE(hues.empty());
+        EXPECT_EQ(hues.front().first, 20) << "the smallest copy is drawn";
+        EXPECT_EQ(hues.back().first, lastCopy) << "the last copy drawn";
+        for (const auto& [copy, hue] : hues) EXPECT_EQ(hue, hueOfCopy(copy)) << "copy " << copy;
+    };
+    const auto mahal = huesOf(sceneMahal);
+    // "mahal" lays its full-size copy (hue 0) with its sky.
+    expectHues(
+        mahal, [](int i) { return float(double(float(i) / 20.0f) * 0.01 * 50.0); }, 1);
+    EXPECT_EQ(mahal.front().second, 0.5f);
 
     params["feed_hue"] = 100.0f;
-    std::vector<float> tunnel = huesOf(sceneMahalTunnel);
-    ASSERT_EQ(tunnel.size(), 21u);
-    EXPECT_EQ(tunnel.front(), 0.0f);
-    EXPECT_EQ(tunnel[10], 0.5f);
-    EXPECT_EQ(tunnel.back(), 1.0f);
+    const auto tunnel = huesOf(sceneMahalTunnel);
+    expectHues(
+        tunnel, [](int i) { return float(double(float(20 - i) / 20.0f) * 0.01 * 100.0); }, 0);
+    EXPECT_EQ(tunnel.back().second, 1.0f);
 
     params["feed_hue"] = 0.0f;
-    for (float hue : huesOf(sceneMahalTunnel)) EXPECT_EQ(hue, 0.0f);
+    for (const auto& [copy, hue] : huesOf(sceneMahalTunnel)) EXPECT_EQ(hue, 0.0f) << "copy " << copy;
 }
 
 // The marble palace is drawn in two parts, marble ("mahal") and gold trim ("mahal_gold"); the
@@ -286,8 +310,13 @@ TEST_F(ScenesBTest, FlipTruncatesTowardZeroToPickThePalaceMaterial) {
         runScene(sceneMahal);
         std::vector<std::string> palace;
         for (const SeenDraw& draw : draws)
-            if (draw.record.model == "tajmahal") palace.push_back(draw.record.material);
+            if (draw.record.model.rfind("tajmahal", 0) == 0) palace.push_back(draw.record.material);
         EXPECT_EQ(palace, c.materials);
+        const bool marbleAndGold = c.materials.size() == 2;
+        EXPECT_EQ(drawsWith("mahal", "tajmahal_marble").size() +
+                      drawsWith("mahal_gold", "tajmahal_gold").size(),
+                  marbleAndGold ? 2u : 0u)
+            << "each program draws its own part";
         EXPECT_FALSE(drawsWith("glow", "quad").empty()) << "the box glows";
     }
 }
@@ -326,14 +355,17 @@ TEST_F(ScenesBTest, MahalCameraShake) {
     EXPECT_GT(glm::length(aim - glm::normalize(glm::vec3(0.0f, 12.0f, 0.0f) - eye)), 1e-3f);
 }
 
-// The five copies shrink by 0.2 each and climb by "moveup" in the frame of the copy before.
+// The five copies shrink by 0.2 each and climb by "moveup" in the frame of the copy before. The eye
+// is among the smaller copies, so that all of them are drawn.
 TEST_F(ScenesBTest, TunnelStacksFiveShrinkingPalaces) {
     params["moveup"] = 5.0f;
     params["totalscale"] = 1.5f;
+    params["camy"] = 18.0f;
+    params["camz"] = 1.0f;
     record();
     runScene(sceneMahalTunnel);
-    std::vector<SeenDraw> palaces = drawsWith("mahal", "tajmahal");
-    std::vector<SeenDraw> trims = drawsWith("mahal_gold", "tajmahal");
+    std::vector<SeenDraw> palaces = drawsWith("mahal", "tajmahal_marble");
+    std::vector<SeenDraw> trims = drawsWith("mahal_gold", "tajmahal_gold");
     ASSERT_EQ(palaces.size(), 5u);
     ASSERT_EQ(trims.size(), 5u);
     float scale = 2.0f * 1.5f, height = 0.0f;
@@ -348,6 +380,75 @@ TEST_F(ScenesBTest, TunnelStacksFiveShrinkingPalaces) {
     }
 }
 
+// The tunnel's four smaller palaces stand inside the largest and are left out when the box that
+// holds them is hidden: the palace picture must be the one all five palaces draw. From the show's
+// tunnel camera at the start and end of the scene (hidden), and with the stack lifted clear of the
+// largest palace (drawn).
+TEST_F(ScenesBTest, TunnelLeavesOutOnlyHiddenPalaces) {
+    struct Case {
+        const char* name;
+        float camx, camy, camz, targetHeight, moveUp, spin;
+        size_t palaces;
+    };
+    const Case cases[] = {{"start", -4.0f, 14.0f, 46.0f, 12.0f, 4.0f, 0.0f, 1},
+                          {"end", 6.0f, 20.0f, 38.0f, 16.0f, 7.5f, 1.2f, 1},
+                          {"lifted clear", 0.0f, 60.0f, 120.0f, 60.0f, 40.0f, 0.3f, 5}};
+    const int width = demo::postFbo->width, height = demo::postFbo->height;
+    // Finished first: read straight after the draws, the picture was seen half drawn now and then.
+    const auto palacePicture = [&] {
+        glFinish();
+        demo::postFbo->bind(GL_READ_FRAMEBUFFER);
+        glReadBuffer(GL_COLOR_ATTACHMENT0);
+        std::vector<float> pixels(size_t(width) * size_t(height) * 4);
+        glReadPixels(0, 0, width, height, GL_RGBA, GL_FLOAT, pixels.data());
+        return pixels;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        params["camx"] = c.camx;
+        params["camy"] = c.camy;
+        params["camz"] = c.camz;
+        params["t_height"] = c.targetHeight;
+        params["moveup"] = c.moveUp;
+        params["spin"] = c.spin;
+        record();
+        runScene(sceneMahalTunnel);
+        Canvaso::setDrawRecorder(nullptr);
+        EXPECT_EQ(drawsWith("mahal", "tajmahal_marble").size(), c.palaces);
+        const std::vector<float> seen = palacePicture();
+
+        // Every palace, drawn as the stack places it.
+        startFrame();
+        Canvaso::drawThroughScratch(
+            *demo::postFbo, *demo::sceneFbo, glm::vec4(0.0f, 0.0f, 1.0f, 0.0f),
+            [&] {
+                Canvaso::perspective(60.0f, float(width), float(height), 0.1f, 200.0f);
+                Canvaso::lookAt(glm::vec3(c.camx, c.camy, c.camz), glm::vec3(0.0f, c.targetHeight, 0.0f));
+                glm::mat4 top = glm::scale(glm::rotate(glm::mat4(1.0f), c.spin, glm::vec3(0.0f, 1.0f, 0.0f)),
+                                           glm::vec3(2.0f));
+                for (int k = 0; k < 5; ++k) {
+                    Canvaso::setCulling(k == 0); // the largest palace shows its front faces only
+                    Canvaso::pushIdentity();
+                    Canvaso::model->top() = top;
+                    Canvaso::useMaterial("mahal");
+                    Canvaso::drawModel("tajmahal_marble");
+                    Canvaso::useMaterial("mahal_gold");
+                    Canvaso::drawModel("tajmahal_gold");
+                    Canvaso::popMatrix();
+                    top = glm::scale(glm::translate(top, glm::vec3(0.0f, c.moveUp, 0.0f)), glm::vec3(0.2f));
+                }
+                Canvaso::setCulling(true);
+            },
+            [](const Texture&) {});
+        const std::vector<float> all = palacePicture();
+        size_t differing = 0, drawn = 0;
+        for (size_t i = 0; i < all.size(); ++i) differing += seen[i] != all[i];
+        for (size_t i = 3; i < all.size(); i += 4) drawn += all[i] > 0.0f;
+        EXPECT_EQ(differing, 0u);
+        EXPECT_GT(drawn, size_t(width) * size_t(height) / 50) << "the palace fills part of the picture";
+    }
+}
+
 // The show starting on "mahal", before any material was ever chosen, draws the palace and then its
 // sky, with a bare program, instead of stopping the program.
 TEST_F(ScenesBTest, MahalRunsAsTheVeryFirstScene) {
@@ -357,7 +458,7 @@ TEST_F(ScenesBTest, MahalRunsAsTheVeryFirstScene) {
     runScene(sceneMahal);
     ASSERT_FALSE(draws.empty());
     EXPECT_EQ(draws[0].record.material, "mahal");
-    EXPECT_EQ(drawsWith("sky_upper").size() + drawsWith("sky_lower").size(), 2u);
+    EXPECT_EQ(drawsWith("sky_upper_laid").size() + drawsWith("sky_lower_laid").size(), 2u);
 }
 
 // The sky split at the horizon between a program without the ground grid and one without the stars
@@ -397,6 +498,58 @@ TEST_F(ScenesBTest, SkySplitAtTheHorizonLeavesTheSamePixels) {
         if (c.upperDraws > 0) {
             EXPECT_GT(starred, 0u) << "no stars to compare";
         }
+    }
+}
+
+// The sky with the palace picture laid over it shows what the sky kept off the picture's drawn pixels
+// by depth and the full-size echo (hue 0) over them showed: a picture with an opaque block, a small
+// mark and a line one pixel wide, under the sky split at the horizon and under the whole sky.
+TEST_F(ScenesBTest, SkyUnderPictureLaysTheFullSizeEcho) {
+    params["p_time"] = 3.7f;
+    const glm::vec3 eye(0.0f, 2.0f, 10.0f);
+    const int width = demo::postFbo->width, height = demo::postFbo->height;
+    demo::postFbo->bind(GL_FRAMEBUFFER);
+    const float clearColour[4] = {0.0f, 0.0f, 1.0f, 0.0f}, far = 1.0f, near = 0.5f;
+    glClearBufferfv(GL_COLOR, 0, clearColour);
+    glClearBufferfv(GL_DEPTH, 0, &far);
+    glEnable(GL_SCISSOR_TEST);
+    for (const glm::ivec4& mark : {glm::ivec4(width / 3, height / 4, width / 3, height / 2),
+                                   glm::ivec4(10, 20, 7, 5), glm::ivec4(0, height - 40, width, 1)}) {
+        glScissor(mark.x, mark.y, mark.z, mark.w);
+        const float colour[4] = {0.9f, 0.5f, 0.2f, 1.0f};
+        glClearBufferfv(GL_COLOR, 0, colour);
+        glClearBufferfv(GL_DEPTH, 0, &near);
+    }
+    glDisable(GL_SCISSOR_TEST);
+    const Texture& picture = *demo::postFbo->texture(0);
+    for (const float targetY : {2.0f, 1.0e6f}) {
+        SCOPED_TRACE(targetY);
+        const glm::vec3 target(0.0f, targetY, targetY > 1.0e5f ? 10.0f : 0.0f);
+        startFrame();
+        Canvaso::copyDepth(*demo::postFbo, *demo::sceneFbo);
+        drawSkyUnderPicture(frame(), eye, target, 0.5f, picture);
+        const std::vector<float> laid = sceneColour();
+
+        startFrame();
+        Canvaso::copyDepth(*demo::postFbo, *demo::sceneFbo);
+        drawSky(frame(), eye, target, 0.5f, Canvaso::DepthLimit::Undrawn);
+        Shader& overlayHue = Canvaso::applyProgram("overlay_hue", params);
+        overlayHue.setUniform("overlayHue", 0.0f);
+        Canvaso::OverlayPlacement fullSize;
+        fullSize.depthLimit = Canvaso::DepthLimit::Drawn;
+        fullSize.replaces = true;
+        Canvaso::drawOverlay(picture, fullSize, "overlay_hue");
+        const std::vector<float> echoed = sceneColour();
+
+        // Within a step of the target's 6-bit mantissas: the echo filters the texel it lands on.
+        size_t differing = 0, orange = 0;
+        for (size_t i = 0; i < laid.size(); i += 4) {
+            for (size_t k = i; k < i + 3; ++k)
+                differing += std::fabs(laid[k] - echoed[k]) > std::max(laid[k], echoed[k]) / 64.0f + 1e-6f;
+            orange += echoed[i] > 0.8f && echoed[i + 2] < 0.3f;
+        }
+        EXPECT_EQ(differing, 0u);
+        EXPECT_GT(orange, size_t(width) * size_t(height) / 20) << "the picture shows";
     }
 }
 
