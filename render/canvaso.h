@@ -59,6 +59,11 @@ void scale(const glm::vec3& s);
 
 // Draws `mesh` with the current material, `instance_count` times in one call.
 void drawMesh(Mesh* mesh, int instance_count, GLenum mode);
+// Draws the first `count` elements (indices, or vertices when not indexed) of `mesh` once with the
+// current material, as drawMesh draws one instance. For a mesh of many copies of one shape, whose
+// program tells the copies apart by gl_VertexID: as many copies as asked for in one plain draw, which
+// a software renderer goes through much faster than as many instances of one copy.
+void drawMeshElements(Mesh* mesh, int count, GLenum mode);
 // Draws the named model of the mesh map once, as triangles.
 void drawModel(const std::string& name);
 // Draws `count` points with the program in use, each sized by the program (gl_PointSize), through the
@@ -207,6 +212,7 @@ struct DrawRecord {
     glm::mat4 top{1.0f};  // the model matrix of the draw
     int instances = 1;
     GLenum mode = GL_TRIANGLES;
+    int elements = 0; // elements drawn of a part of the mesh (drawMeshElements); 0 for the whole mesh
 };
 // Installs a watcher called for every draw (nullptr removes it).
 void setDrawRecorder(std::function<void(const DrawRecord&)> recorder);
