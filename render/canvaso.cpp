@@ -184,6 +184,7 @@ void init(Window& window) {
 // The built-in meshes belong to the mesh map and go with it.
 void cleanup() {
     logger->print("CANVASO cleanup.");
+    releaseLinearCopy();
     assets::removeShaderBuildListener(shaderBuildListenerId);
     delete sceneCamera;
     sceneCamera = nullptr;

@@ -190,6 +190,17 @@ void drawFullscreenPass(Shader& program, const ParamMap& params, Blend blend, De
 // `texture` over the bound target with program `shaderName` (see the positional form above).
 void drawOverlay(const Texture& texture, const OverlayPlacement& placement, const std::string& shaderName);
 
+// Level 0 of `picture` (a texture of the texture map) as linear values: a repeating, linearly
+// filtered 16-bit copy without mipmaps, made by drawing `decodeProgram` (which writes the texel under
+// each pixel, texelFetch of "tex") into a target of the picture's size. An overlay program that reads
+// only level 0 gives the same pixels from the copy, to 16-bit rounding, and a software renderer reads
+// it for less than an sRGB picture, whose every filtered read decodes four texels. Made when asked for a
+// picture other than the last one (only one copy is kept); leaves every binding and mode as it found them,
+// and records no draw.
+const Texture& linearCopy(const Texture& picture, const std::string& decodeProgram);
+// Frees the copy linearCopy keeps (cleanup does).
+void releaseLinearCopy();
+
 // Draws into `scratch` (bound for drawing, cleared to `clearColor`, depth tested and written), then
 // binds `target` for drawing again with `scratch` for reading and hands `layOver` the scratch picture
 // (colour attachment 0) to lay over the target. The scratch contents are gone by the next pass that
