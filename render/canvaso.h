@@ -62,7 +62,7 @@ void drawMesh(Mesh* mesh, int instance_count, GLenum mode);
 // Draws the first `count` elements (indices, or vertices when not indexed) of `mesh` once with the
 // current material, as drawMesh draws one instance. For a mesh of many copies of one shape, whose
 // program tells the copies apart by gl_VertexID: as many copies as asked for in one plain draw, which
-// a software renderer goes through much faster than as many instances of one copy.
+// a software renderer goes through faster than as many instances of one copy.
 void drawMeshElements(Mesh* mesh, int count, GLenum mode);
 // Draws the named model of the mesh map once, as triangles.
 void drawModel(const std::string& name);
