@@ -40,16 +40,12 @@ void drawOverlays(const Frame& frame) {
     placement.alpha = params["ovr_alpha"];
     placement.y = params["ovr_y"];
     placement.x = params["ovr_x"];
-    const Canvaso::TexelRect& covered = Canvaso::coveredImageTexels(card);
     if (whole) {
-        Canvaso::drawOverlay(linearCard, placement, program);
-    } else if (Canvaso::overlayTexelReach(covered.textureWidth, covered.textureHeight, placement) >
-               Canvaso::kCoveredPartReach) {
-        Canvaso::limitDrawingToOverlay(covered, placement);
         Canvaso::drawOverlay(linearCard, placement, program);
     } else {
         // A card is mostly lines of lettering: drawn once over each part that has any, not over the
-        // rectangle round them all.
+        // rectangle round them all. Its copy has one level, so wherever the card lies a pixel reads
+        // only the texel under its centre and the next ones, as the parts allow for.
         for (const Canvaso::TexelRect& part : Canvaso::coveredImageParts(card)) {
             Canvaso::limitDrawingToOverlayPart(part, placement);
             Canvaso::drawOverlay(linearCard, placement, program);

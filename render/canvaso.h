@@ -191,7 +191,8 @@ void drawFullscreenPass(Shader& program, const ParamMap& params, Blend blend, De
 void drawOverlay(const Texture& texture, const OverlayPlacement& placement, const std::string& shaderName);
 
 // Level 0 of `picture` (a texture of the texture map) as linear values: a repeating, linearly
-// filtered 16-bit copy without mipmaps, made by drawing `decodeProgram` (which writes the texel under
+// filtered 16-bit copy of that one level (however it is placed, a pixel reads only texels next to the
+// one under its centre), made by drawing `decodeProgram` (which writes the texel under
 // each pixel, texelFetch of "tex") into a target of the picture's size. An overlay program that reads
 // only level 0 gives the same pixels from the copy, to 16-bit rounding, and a software renderer reads
 // it for less than an sRGB picture, whose every filtered read decodes four texels. Made when asked for a

@@ -113,7 +113,7 @@ TexelRect coveredTexels(const Texture& texture) {
     return rect.empty() ? TexelRect{0, 0, 0, 0, width, height} : rect;
 }
 
-static constexpr int32_t kCoveredPartCell = 32;
+static constexpr int32_t kCoveredPartCell = 16;
 
 // Counts of covered texels over every rectangle from the origin, so any rectangle's count is four reads.
 class CoveredCounts {

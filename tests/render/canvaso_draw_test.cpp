@@ -263,16 +263,16 @@ TEST_F(CanvasoTest, BlendModesSetTheBlendSwitchAndFunction) {
 // A card drawn once per covered part, as the overlay layer draws it, blends the same pixels as the
 // card drawn whole: parts that meet share no pixel, and no pixel left out reads a texel with alpha.
 TEST_F(CanvasoTest, OverlayDrawnPartByPartLeavesThePixelsOfTheWholeOverlay) {
-    constexpr int kSize = 96; // three cells of 32 texels a side
+    constexpr int kSize = 96; // six cells of 16 texels a side
     Texture card(GL_RGBA8, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE);
     std::vector<uint8_t> texels(size_t(kSize * kSize) * 4, 0);
     struct Island {
         int x0, y0, x1, y1;
         uint8_t red, green, alpha;
     };
-    // Two islands in the bottom row of cells; one on the right edge of the middle row, which a
-    // repeating texture's filter carries to its left edge; one across the middle and top rows, whose
-    // parts meet along an edge that falls between pixel centres.
+    // Two islands near the bottom, the left one across two rows of cells; one on the right edge,
+    // which a repeating texture's filter carries to its left edge, in a part that meets the left
+    // island's along an edge that falls between pixel centres; one across four cells.
     const Island islands[] = {{3, 12, 10, 18, 250, 40, 255},
                               {76, 12, 86, 16, 30, 200, 128},
                               {40, 58, 56, 70, 120, 120, 200},
@@ -287,6 +287,8 @@ TEST_F(CanvasoTest, OverlayDrawnPartByPartLeavesThePixelsOfTheWholeOverlay) {
                 texel[3] = island.alpha;
             }
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+    // One level, as a card's linear copy: at every placement below a pixel reads the texel under its
+    // centre and the next ones only.
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
@@ -299,8 +301,8 @@ TEST_F(CanvasoTest, OverlayDrawnPartByPartLeavesThePixelsOfTheWholeOverlay) {
     int64_t partTexels = 0;
     for (const Canvaso::TexelRect& part : parts)
         partTexels += int64_t(part.x1 - part.x0) * (part.y1 - part.y0);
-    EXPECT_EQ(parts.size(), 4u);
-    EXPECT_EQ(partTexels, 2 * 32 * 32 + 96 * 32 + 32 * 32);
+    EXPECT_EQ(parts.size(), 5u);
+    EXPECT_EQ(partTexels, 16 * 32 + 32 * 32 + 2 * 16 * 16 + 32 * 32);
 
     struct Case {
         const char* name;
@@ -322,7 +324,6 @@ TEST_F(CanvasoTest, OverlayDrawnPartByPartLeavesThePixelsOfTheWholeOverlay) {
                           {"mirrored", placed(0.05f, 0.02f, -1.0f, 1.0f, false)}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_LE(Canvaso::overlayTexelReach(kSize, kSize, c.placement), Canvaso::kCoveredPartReach);
         glClearColor(0.2f, 0.3f, 0.4f, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT);
         Canvaso::drawOverlay(card, c.placement, "overlay");
