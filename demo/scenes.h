@@ -66,3 +66,11 @@ void beginNebulaLayers(const Frame& frame);
 void returnToScene(const Frame& frame);
 void continueNebulaLayers(const Frame& frame);
 void addNebulaLayers(const Frame& frame);
+// A rectangle of the picture in device coordinates (-1..1 across, y up); empty when x1 < x0 or y1 < y0.
+struct PictureArea {
+    float x0, y0, x1, y1;
+};
+// addNebulaLayers for a scene that still holds its black clear outside `drawn`: there the sum is the
+// layers themselves, so they are written without reading the scene back (a good share of a full-screen
+// pass on a software renderer); inside, they are added. Each pixel is written by exactly one of the two.
+void addNebulaLayersOverBlack(const Frame& frame, const PictureArea& drawn);

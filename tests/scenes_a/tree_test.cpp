@@ -106,8 +106,10 @@ TEST_F(TreeTest, NebulaStarsChainAndDonutFollowInOrder) {
         float progress;
         std::vector<std::string> runs;
     };
-    const std::vector<std::string> withoutDonut = {"diamond/shiny x2", "nebula/nebula x60", "/stars x1",
-                                                   "nebula/nebula2 x45", "quad/nebula_mix x1"};
+    // The star field comes after the gas: all of it is added light, and the scene stays black outside
+    // the diamonds until the gas is in (the mix writes it there and adds it over the diamonds' area).
+    const std::vector<std::string> withoutDonut = {"diamond/shiny x2", "nebula/nebula x60",
+                                                   "nebula/nebula2 x45", "quad/nebula_mix x5", "/stars x1"};
     std::vector<std::string> withDonut = withoutDonut;
     withDonut.push_back("donut/donitsi x1");
     for (const Case& c : {Case{0.999f, withoutDonut}, Case{1.0f, withDonut}}) {
