@@ -18,6 +18,8 @@
 static constexpr int kMaxBranchDepth = 19;
 // The "diamond" model lies within 0.51 of its origin (the girdle); a little room on top.
 static constexpr float kDiamondReach = 0.55f;
+// The "donut" lies within 1.32 of its centre (ring radius 1 plus the tube's 0.32).
+static constexpr float kDonutReach = 1.4f;
 
 static void setSceneCamera(const Frame& frame, glm::vec3 eye, float targetHeight) {
     useWindowPerspective(frame, 60.0f, 0.1f, 1000.0f);
@@ -96,6 +98,25 @@ static PictureArea diamondsOnScreen(const std::vector<glm::mat4>& models) {
     return area;
 }
 
+// Whether a ball of `reach` model units about the origin of the stack's top lies wholly outside the
+// current camera's view (beyond one of its six planes), so a draw there would cover no pixel.
+static bool outOfView(float reach) {
+    const glm::mat4& top = Canvaso::model->top();
+    const float radius = reach * std::max({glm::length(glm::vec3(top[0])), glm::length(glm::vec3(top[1])),
+                                           glm::length(glm::vec3(top[2]))});
+    const glm::vec3 centre(top[3]);
+    // The six planes of the view volume in world space: the last row of projection x view plus or
+    // minus each of the others. A non-finite value never counts as outside.
+    const glm::mat4 rows = glm::transpose(Canvaso::sceneCamera->projection * Canvaso::sceneCamera->view);
+    for (int axis = 0; axis < 3; ++axis)
+        for (float side : {1.0f, -1.0f}) {
+            const glm::vec4 plane = rows[3] + side * rows[axis];
+            const float length = glm::length(glm::vec3(plane));
+            if ((glm::dot(glm::vec3(plane), centre) + plane.w) < -radius * length) return true;
+        }
+    return false;
+}
+
 void sceneTree(const Frame& frame) {
     ParamMap& params = frame.params;
     // The frame arrives cleared to black; "kasaus" draws its swarm over this scene the same way.
@@ -157,7 +178,8 @@ void sceneTree(const Frame& frame) {
         Canvaso::rotate(0.3f * params["spin"], 0.0f, 1.0f, 0.0f);
         Canvaso::rotate(0.25f * params["spin"], 1.0f, 0.0f, 0.0f);
         Canvaso::scale(glm::vec3(0.3f, 0.3f, 0.3f));
-        Canvaso::drawModel("donut");
+        // Seen from the second camera the donut often sits at the picture's edge or beyond it.
+        if (!outOfView(kDonutReach)) Canvaso::drawModel("donut");
         Canvaso::popMatrix();
     }
 }
