@@ -88,14 +88,6 @@ void beginNebulaLayers(const Frame& frame) {
     Canvaso::clearColourOnly(glm::vec4(0.0f));
 }
 
-void returnToScene(const Frame& frame) {
-    if (frame.targets.nebula) Canvaso::beginPass(*frame.targets.scene);
-}
-
-void continueNebulaLayers(const Frame& frame) {
-    if (frame.targets.nebula) Canvaso::beginPass(*frame.targets.nebula);
-}
-
 // Binds the scene and puts "nebula_mix" in use, reading the layers.
 static void beginNebulaMix(const Frame& frame) {
     Canvaso::beginPass(*frame.targets.scene);
