@@ -14,6 +14,8 @@
 #include "render/fbo.h"
 #include "sync/param_caps.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <epoxy/gl.h>
 #include <glm/glm.hpp>
@@ -106,19 +108,59 @@ void beginNebulaLayers(const Frame& frame) {
     Canvaso::clearColourOnly(glm::vec4(0.0f));
 }
 
-void returnToScene(const Frame& frame) {
-    if (frame.targets.nebula) Canvaso::beginPass(*frame.targets.scene);
-}
-
-void continueNebulaLayers(const Frame& frame) {
-    if (frame.targets.nebula) Canvaso::beginPass(*frame.targets.nebula);
+// Binds the scene and puts "nebula_mix" in use, reading the layers.
+static void beginNebulaMix(const Frame& frame) {
+    Canvaso::beginPass(*frame.targets.scene);
+    Shader& mix = Canvaso::useProgram("nebula_mix");
+    Canvaso::bindTexture(mix, "layers", 0, *frame.targets.nebula->texture(0));
 }
 
 void addNebulaLayers(const Frame& frame) {
     if (!frame.targets.nebula) return;
-    Canvaso::beginPass(*frame.targets.scene);
-    Shader& mix = Canvaso::useProgram("nebula_mix");
-    Canvaso::bindTexture(mix, "layers", 0, *frame.targets.nebula->texture(0));
+    beginNebulaMix(frame);
     Canvaso::drawFullscreenQuad(Canvaso::Blend::Additive);
+    enableAdditiveLight();
+}
+
+// The scene's pixel columns (or rows) of `size` that a device-coordinate span from `low` to `high`
+// touches at all, as [first, end); an empty or non-finite span gives an empty range.
+static std::pair<int32_t, int32_t> touchedPixels(float low, float high, int32_t size) {
+    if (!(low <= high)) return {0, 0};
+    const auto pixel = [size](float device) {
+        return (double(std::clamp(device, -1.0f, 1.0f)) + 1.0) * 0.5 * double(size);
+    };
+    return {int32_t(std::floor(pixel(low))), int32_t(std::ceil(pixel(high)))};
+}
+
+void addNebulaLayersOverBlack(const Frame& frame, const PictureArea& drawn) {
+    if (!frame.targets.nebula) return;
+    beginNebulaMix(frame);
+    const int32_t width = frame.targets.scene->width, height = frame.targets.scene->height;
+    // One pixel more on every side, so nothing drawn at the rectangle's very edge is written over.
+    auto [x0, x1] = touchedPixels(drawn.x0, drawn.x1, width);
+    auto [y0, y1] = touchedPixels(drawn.y0, drawn.y1, height);
+    if (x0 < x1 && y0 < y1) {
+        x0 = std::max(x0 - 1, 0), y0 = std::max(y0 - 1, 0);
+        x1 = std::min(x1 + 1, width), y1 = std::min(y1 + 1, height);
+    }
+    // Limits are given at pixel centres, so whole pixels [ax, bx) x [ay, by) are drawn and no pixel
+    // falls to two draws whatever the rounding.
+    const auto draw = [&](int32_t ax, int32_t ay, int32_t bx, int32_t by, Canvaso::Blend blend) {
+        if (bx <= ax || by <= ay) return;
+        const auto centreX = [&](int32_t p) { return 2.0f * (float(p) + 0.5f) / float(width) - 1.0f; };
+        const auto centreY = [&](int32_t p) { return 2.0f * (float(p) + 0.5f) / float(height) - 1.0f; };
+        Canvaso::limitDrawingTo(centreX(ax), centreY(ay), centreX(bx - 1), centreY(by - 1));
+        Canvaso::drawFullscreenQuad(blend);
+    };
+    draw(x0, y0, x1, y1, Canvaso::Blend::Additive);
+    if (x0 < x1 && y0 < y1) {
+        draw(0, 0, width, y0, Canvaso::Blend::Off);
+        draw(0, y1, width, height, Canvaso::Blend::Off);
+        draw(0, y0, x0, y1, Canvaso::Blend::Off);
+        draw(x1, y0, width, y1, Canvaso::Blend::Off);
+    } else {
+        draw(0, 0, width, height, Canvaso::Blend::Off);
+    }
+    Canvaso::drawEverywhere();
     enableAdditiveLight();
 }

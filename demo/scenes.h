@@ -61,11 +61,16 @@ void drawNebulaChain(ParamMap& params);
 
 // Where the nebula layers land. The gas is soft, so it is drawn into the frame's smaller nebula target
 // and added to the scene with one filtered read: beginNebulaLayers brings the depth drawn so far down
-// to that target, clears its colour and binds it; returnToScene binds the scene again for sharp things
-// (stars) and continueNebulaLayers goes back to the layers without clearing; addNebulaLayers binds the
-// scene, adds the layers and leaves additive light on without depth writes, as the drawers do. Without
-// a nebula target in the frame the layers go straight into the scene and these do nothing.
+// to that target, clears its colour and binds it; addNebulaLayers binds the scene, adds the layers and
+// leaves additive light on without depth writes, as the drawers do. Without a nebula target in the
+// frame the layers go straight into the scene and these do nothing.
 void beginNebulaLayers(const Frame& frame);
-void returnToScene(const Frame& frame);
-void continueNebulaLayers(const Frame& frame);
 void addNebulaLayers(const Frame& frame);
+// A rectangle of the picture in device coordinates (-1..1 across, y up); empty when x1 < x0 or y1 < y0.
+struct PictureArea {
+    float x0, y0, x1, y1;
+};
+// addNebulaLayers for a scene that still holds its black clear outside `drawn`: there the sum is the
+// layers themselves, so they are written without reading the scene back (a good share of a full-screen
+// pass on a software renderer); inside, they are added. Each pixel is written by exactly one of the two.
+void addNebulaLayersOverBlack(const Frame& frame, const PictureArea& drawn);

@@ -177,6 +177,65 @@ TEST_F(SceneTest, NebulaLayersThroughTheirTargetAddToTheSceneAndHideBehindIt) {
     EXPECT_EQ(hiddenOnTheRight, 0u) << "the far half lost light it should have";
 }
 
+// The scene (all three channels) after a cloud drawn through the nebula target over a black picture
+// with a grey block where `painted` lies (device coordinates), added back with addNebulaLayers or, with
+// `overBlack`, with addNebulaLayersOverBlack told that `painted` holds all that was drawn.
+std::vector<float> sceneAfterCloudOverBlock(const Frame& frame, const PictureArea& painted, bool overBlack) {
+    glDepthMask(GL_TRUE);
+    beginSceneFrame();
+    const int width = frame.targets.scene->width, height = frame.targets.scene->height;
+    Canvaso::limitDrawingTo(painted.x0, painted.y0, painted.x1, painted.y1);
+    glClearColor(0.25f, 0.5f, 0.125f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    Canvaso::drawEverywhere();
+
+    Canvaso::perspective(60.0f, float(width), float(height), 0.1f, 1000.0f);
+    Canvaso::lookAt(glm::vec3(0.0f, 4.0f, 30.0f), glm::vec3(0.0f, 6.0f, 0.0f));
+    frame.params["nebula_size"] = 6.0f;
+    frame.params["neb_color_offset_ratio"] = 0.1f;
+    Canvaso::useMaterial("nebula2");
+    beginNebulaLayers(frame);
+    drawNebula(frame.params);
+    if (overBlack)
+        addNebulaLayersOverBlack(frame, painted);
+    else
+        addNebulaLayers(frame);
+
+    std::vector<float> pixels(size_t(width) * size_t(height) * 3);
+    frame.targets.scene->bind(GL_READ_FRAMEBUFFER);
+    glReadBuffer(GL_COLOR_ATTACHMENT0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadPixels(0, 0, width, height, GL_RGB, GL_FLOAT, pixels.data());
+    return pixels;
+}
+
+// Outside the drawn area the layers are written instead of added; over the black clear that is the
+// same sum, so every pixel comes out as addNebulaLayers leaves it, whether the area lies inside the
+// picture, reaches past its edges, covers it all or is empty (a rectangle with x1 < x0).
+TEST_F(SceneTest, NebulaLayersOverBlackLeaveTheSamePixelsAsAddedOnes) {
+    const Frame frame = this->frame();
+    ASSERT_NE(frame.targets.nebula, nullptr);
+    struct Case {
+        const char* name;
+        PictureArea painted;
+    };
+    for (const Case& c :
+         {Case{"inside", {-0.31f, -0.2f, 0.13f, 0.43f}}, Case{"past the edges", {-1.5f, 0.2f, 0.6f, 3.0f}},
+          Case{"everything", {-1.0f, -1.0f, 1.0f, 1.0f}}, Case{"nothing", {1.0f, 1.0f, -1.0f, -1.0f}}}) {
+        SCOPED_TRACE(c.name);
+        const std::vector<float> added = sceneAfterCloudOverBlock(frame, c.painted, false);
+        const std::vector<float> written = sceneAfterCloudOverBlock(frame, c.painted, true);
+        expectAdditiveWithoutDepthWrites();
+        size_t lit = 0, differing = 0;
+        for (size_t i = 0; i < added.size(); ++i) {
+            lit += added[i] > 0.0f;
+            differing += added[i] != written[i];
+        }
+        EXPECT_GT(lit, added.size() / 20) << "the cloud covers a good part of the frame";
+        EXPECT_EQ(differing, 0u);
+    }
+}
+
 TEST_F(SceneTest, NebulaLayersTakeTheirColourOffsetAndSpiralOut) {
     watchedUniform = "neb_color_offset";
     params["nebula_size"] = 3.0f;

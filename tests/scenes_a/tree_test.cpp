@@ -104,16 +104,31 @@ TEST_F(TreeTest, NebulaStarsChainAndDonutFollowInOrder) {
     params["num_branch"] = 2.0f;
     struct Case {
         float progress;
+        float height; // "t_height", where both cameras look
+        float time;   // "p_time": the second camera's eye starts at the origin, inside the donut
         std::vector<std::string> runs;
     };
-    const std::vector<std::string> withoutDonut = {"diamond/shiny x2", "nebula/nebula x60", "/stars x1",
-                                                   "nebula/nebula2 x45", "quad/nebula_mix x1"};
+    // The star field comes after the gas: all of it is added light, and the scene stays black outside
+    // the diamonds until the gas is in (the mix writes it there and adds it over the diamonds' area).
+    const std::vector<std::string> withoutDonut = {"diamond/shiny x2", "nebula/nebula x60",
+                                                   "nebula/nebula2 x45", "quad/nebula_mix x5", "/stars x1"};
     std::vector<std::string> withDonut = withoutDonut;
     withDonut.push_back("donut/donitsi x1");
-    for (const Case& c : {Case{0.999f, withoutDonut}, Case{1.0f, withDonut}}) {
-        SCOPED_TRACE("p_progress " + std::to_string(c.progress));
+    // Looking far up, the diamonds are out of view (the mix writes the whole picture in one draw) and
+    // so is the donut at the second camera's feet once its eye has moved out: it is not drawn.
+    const std::vector<std::string> lookingUp = {"diamond/shiny x2", "nebula/nebula x60", "nebula/nebula2 x45",
+                                                "quad/nebula_mix x1", "/stars x1"};
+    std::vector<std::string> lookingUpFromInsideTheDonut = lookingUp;
+    lookingUpFromInsideTheDonut.push_back("donut/donitsi x1");
+    for (const Case& c :
+         {Case{0.999f, 0.0f, 0.0f, withoutDonut}, Case{1.0f, 0.0f, 0.0f, withDonut},
+          Case{1.0f, 1000.0f, 0.0f, lookingUpFromInsideTheDonut}, Case{1.0f, 1000.0f, 1000.0f, lookingUp}}) {
+        SCOPED_TRACE("p_progress " + std::to_string(c.progress) + ", t_height " + std::to_string(c.height) +
+                     ", p_time " + std::to_string(c.time));
         draws.clear();
         params["p_progress"] = c.progress;
+        params["t_height"] = c.height;
+        params["p_time"] = c.time;
         sceneTree(frame());
         EXPECT_EQ(drawRuns(), c.runs);
         EXPECT_EQ(drawsOf("stars")[0].elements, 6 * 200) << "one draw of 200 star quads";
