@@ -20,6 +20,10 @@ static constexpr const char* kUncutOverlayProgram = "overlay_uncut";
 static constexpr const char* kDecodeProgram = "overlay_linear";
 static constexpr const char* kUser = "drawOverlays";
 
+const Texture& linearPicture(const Texture& picture) {
+    return Canvaso::linearCopy(picture, kDecodeProgram);
+}
+
 void drawOverlays(const Frame& frame) {
     ParamMap& params = frame.params;
     const int32_t index = truncateParam(params["overlay"]);
@@ -33,7 +37,7 @@ void drawOverlays(const Frame& frame) {
     const char* program = whole ? kOverlayProgram : kUncutOverlayProgram;
     const Texture& card = Canvaso::loadedTexture(demo::kOverlayCards[index], kUser);
     // An sRGB card decodes four texels for every pixel drawn; its linear copy is read as it stands.
-    const Texture& linearCard = Canvaso::linearCopy(card, kDecodeProgram);
+    const Texture& linearCard = linearPicture(card);
     Canvaso::applyProgram(program, params);
     Canvaso::OverlayPlacement placement;
     placement.additive = params["ovr_additive"] == 1.0f;

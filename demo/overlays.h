@@ -5,6 +5,12 @@
 
 #include "demo/frame.h"
 
+class Texture;
+
 // Draws onto the bound target the card "overlay" picks, placed by "ovr_x"/"ovr_y", faded by "ovr_alpha",
 // added when "ovr_additive" is exactly 1; nothing when "overlay" truncates below 0 or to 11 and above.
 void drawOverlays(const Frame& frame);
+
+// `picture`'s level 0 decoded to linear values once (see Canvaso::linearCopy): overlay programs that read
+// only level 0 give the same pixels from it, to 16-bit rounding, for less work per pixel.
+const Texture& linearPicture(const Texture& picture);

@@ -6,6 +6,7 @@
 
 #include "assets/shader.h"
 #include "demo/gold_logo.h"
+#include "demo/overlays.h"
 #include "render/canvaso.h"
 
 #include <glm/glm.hpp>
@@ -34,8 +35,9 @@ static void drawBackgroundLayers(ParamMap& params) {
     front.scaleX = front.scaleY = kFrontLayerScale;
     front.alpha = alpha;
     front.additive = true;
-    const Texture& backTexture = Canvaso::loadedTexture("bigbg", "sceneFinal");
-    const Texture& frontTexture = Canvaso::loadedTexture("bigbg2", "sceneFinal");
+    // Both programs read level 0 only: from the pictures' linear copies, the same pixels for less.
+    const Texture& backTexture = linearPicture(Canvaso::loadedTexture("bigbg", "sceneFinal"));
+    const Texture& frontTexture = linearPicture(Canvaso::loadedTexture("bigbg2", "sceneFinal"));
     // A cut ("p_ovr_y_cut_size") bands each layer in program "overlay": then they go one by one.
     if (params["p_ovr_y_cut_size"] != 0.0f) {
         Canvaso::drawOverlay(backTexture, back, "overlay");

@@ -203,11 +203,12 @@ void drawOverlay(const Texture& texture, const OverlayPlacement& placement, cons
 // one under its centre), made by drawing `decodeProgram` (which writes the texel under
 // each pixel, texelFetch of "tex") into a target of the picture's size. An overlay program that reads
 // only level 0 gives the same pixels from the copy, to 16-bit rounding, and a software renderer reads
-// it for less than an sRGB picture, whose every filtered read decodes four texels. Made when asked for a
-// picture other than the last one (only one copy is kept); leaves every binding and mode as it found them,
-// and records no draw.
+// it for less than an sRGB picture, whose every filtered read decodes four texels. Copies of the last
+// three pictures asked for are kept (each the picture's size at 8 bytes a texel), so a copy returned
+// stays valid while at most two other pictures are asked for; a new one is made in place of the copy
+// asked for longest ago. Leaves every binding and mode as it found them, and records no draw.
 const Texture& linearCopy(const Texture& picture, const std::string& decodeProgram);
-// Frees the copy linearCopy keeps (cleanup does).
+// Frees the copies linearCopy keeps (cleanup does).
 void releaseLinearCopy();
 
 // Draws into `scratch` (bound for drawing, cleared to `clearColor`, depth tested and written), then

@@ -12,9 +12,31 @@
 
 namespace Canvaso {
 
-// The copy of the last picture asked for: one at a time keeps the memory of one picture's size.
-static std::unique_ptr<Fbo> copyTarget;
-static uint64_t copiedSerial = 0;
+// The copies of the last pictures asked for, a fixed few so the memory stays a few pictures' size: as
+// many as one frame reads at once (a scene's two background layers and a card).
+static constexpr int kCopySlots = 3;
+struct CopySlot {
+    std::unique_ptr<Fbo> target;
+    uint64_t serial = 0;
+    uint64_t lastAsked = 0;
+};
+static CopySlot copySlots[kCopySlots];
+static uint64_t askCount = 0;
+
+// The slot that holds `serial`'s copy, or else the one to make it in: an empty one, or else the one
+// asked for longest ago (never one of the other kCopySlots - 1 pictures asked for last).
+static CopySlot& slotFor(uint64_t serial) {
+    CopySlot* chosen = &copySlots[0];
+    for (CopySlot& slot : copySlots) {
+        if (slot.target && slot.serial == serial) return slot;
+        if (!slot.target) {
+            if (chosen->target) chosen = &slot;
+        } else if (chosen->target && slot.lastAsked < chosen->lastAsked) {
+            chosen = &slot;
+        }
+    }
+    return *chosen;
+}
 
 // What making a copy changes and puts back: framebuffers, viewport, program, unit 0's texture and the
 // modes the copy pass turns off.
@@ -62,7 +84,9 @@ private:
 };
 
 const Texture& linearCopy(const Texture& picture, const std::string& decodeProgram) {
-    if (copyTarget && copiedSerial == picture.serial) return *copyTarget->texture(0);
+    CopySlot& slot = slotFor(picture.serial);
+    slot.lastAsked = ++askCount;
+    if (slot.target && slot.serial == picture.serial) return *slot.target->texture(0);
     const SavedPassState saved;
     Shader& decode = useProgram(decodeProgram);
 
@@ -70,33 +94,33 @@ const Texture& linearCopy(const Texture& picture, const std::string& decodeProgr
     glBindTexture(GL_TEXTURE_2D, picture.id);
     glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
     glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
-    if (!copyTarget || copyTarget->width != width || copyTarget->height != height) {
-        copyTarget.reset(); // one picture's worth at a time
+    if (!slot.target || slot.target->width != width || slot.target->height != height) {
+        slot.target.reset(); // freed before the new one is made
         // 16 bits per channel: finer than the steps of an 8-bit sRGB picture everywhere, and alpha a
         // exactly (a / 255 is a * 257 / 65535).
-        copyTarget = std::make_unique<Fbo>(
+        slot.target = std::make_unique<Fbo>(
             width, height,
             std::vector<FboTextureFormat>{{GL_RGBA16, GL_RGBA, GL_UNSIGNED_SHORT, width, height, false}});
         // Sampled as a picture of the texture map is: repeating, linear filters (level 0 only).
-        copyTarget->texture(0)->bind(GL_TEXTURE_2D);
+        slot.target->texture(0)->bind(GL_TEXTURE_2D);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
     }
-    copyTarget->bind(GL_FRAMEBUFFER);
-    copyTarget->setViewport();
+    slot.target->bind(GL_FRAMEBUFFER);
+    slot.target->setViewport();
     bindTexture(decode, "tex", 0, picture);
     glDisable(GL_BLEND);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_CULL_FACE);
     loadedMesh("quad", "Canvaso::linearCopy").draw(GL_TRIANGLES);
-    copiedSerial = picture.serial;
-    return *copyTarget->texture(0);
+    slot.serial = picture.serial;
+    return *slot.target->texture(0);
 }
 
 void releaseLinearCopy() {
-    copyTarget.reset();
-    copiedSerial = 0;
+    for (CopySlot& slot : copySlots) slot = CopySlot{};
+    askCount = 0;
 }
 
 } // namespace Canvaso

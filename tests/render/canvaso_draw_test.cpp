@@ -447,3 +447,57 @@ TEST_F(CanvasoTest, LinearCopyOfAnSrgbCardOverlaysAsTheCardDoesAndLeavesTheState
         }
     }
 }
+
+// Copies of the last three pictures asked for are kept, each holding its own picture, whatever the sizes:
+// a fourth picture takes the place of the one asked for longest ago, and that one is made again when
+// asked for once more.
+TEST_F(CanvasoTest, LinearCopiesKeepTheLastThreePicturesAskedFor) {
+    const auto makePicture = [](int size, uint8_t red) {
+        auto picture = std::make_unique<Texture>(GL_SRGB8_ALPHA8, size, size, GL_RGBA, GL_UNSIGNED_BYTE);
+        const std::vector<uint8_t> texels(size_t(size * size) * 4, red);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, size, size, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR); // complete with one level
+        return picture;
+    };
+    // Distinct sizes, so a copy made in another's place must also take its picture's size.
+    std::vector<std::unique_ptr<Texture>> pictures;
+    for (int k = 0; k < 4; ++k) pictures.push_back(makePicture(4 + 2 * k, uint8_t(40 + 60 * k)));
+    fsys::dataRoot = MOK_SOURCE_DIR "/data/";
+    loadShader("overlay_linear");
+    Canvaso::releaseLinearCopy();
+
+    // The copy's first texel, as 16-bit red, and its width.
+    const auto redAndWidth = [](const Texture& copy) {
+        glBindTexture(GL_TEXTURE_2D, copy.id);
+        GLint width = 0;
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+        std::vector<uint16_t> texels(size_t(width * width) * 4);
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_SHORT, texels.data());
+        return std::make_pair(int(texels[0]), int(width));
+    };
+    const auto expected = [](int k) {
+        const float encoded = float(40 + 60 * k) / 255.0f; // sRGB decode, then 16 bits
+        const float linear =
+            encoded <= 0.04045f ? encoded / 12.92f : std::pow((encoded + 0.055f) / 1.055f, 2.4f);
+        return std::make_pair(int(std::lround(linear * 65535.0f)), 4 + 2 * k);
+    };
+    std::vector<GLuint> ids(4, 0);
+    const auto ask = [&](int k) {
+        const Texture& copy = Canvaso::linearCopy(*pictures[size_t(k)], "overlay_linear");
+        const auto [red, width] = redAndWidth(copy);
+        EXPECT_NEAR(red, expected(k).first, 80) << "picture " << k;
+        EXPECT_EQ(width, expected(k).second) << "picture " << k;
+        return copy.id;
+    };
+    for (int k = 0; k < 3; ++k) ids[size_t(k)] = ask(k);
+    EXPECT_EQ(ask(0), ids[0]) << "kept";
+    ids[3] = ask(3); // in the place of picture 1, asked for longest ago
+    EXPECT_EQ(ask(0), ids[0]) << "kept";
+    EXPECT_EQ(ask(2), ids[2]) << "kept";
+    const GLuint again = ask(1); // in the place of picture 3, and of its own picture and size
+    EXPECT_NE(again, ids[0]);
+    EXPECT_NE(again, ids[2]);
+    EXPECT_EQ(ask(0), ids[0]) << "kept";
+    EXPECT_EQ(ask(2), ids[2]) << "kept";
+    Canvaso::releaseLinearCopy();
+}
