@@ -1,4 +1,4 @@
-// The drawing routines several scenes share: a star field (one instanced quad draw that the "stars"
+// The drawing routines several scenes share: a star field (one draw of star quads that the "stars"
 // program spreads out by itself), a nebula cloud of additive layers of the "nebula" model spiralling
 // away from each other, and a chain of fifteen clouds along a tumbling path. The callers choose the
 // nebula material and keep the matrix stack; nothing here restores blending, depth writes or the top
@@ -6,6 +6,9 @@
 // Also where the layers land: the frame's nebula target, added to the scene once all are drawn.
 #include "demo/scenes.h"
 
+#include "assets/asset_map.h"
+#include "assets/builtin_meshes.h"
+#include "assets/mesh.h"
 #include "assets/shader.h"
 #include "render/canvaso.h"
 #include "render/fbo.h"
@@ -28,12 +31,29 @@ static void enableAdditiveLight() {
     Canvaso::setDepthWrite(false);
 }
 
+// The star quads: copies of the "quad" mesh side by side, corner c of copy k at vertex 4k + c, made
+// at the first draw. One plain draw of the first copies places star k at copy k (the program takes
+// the star from gl_VertexID as from gl_InstanceID), which a software renderer goes through faster
+// than as many instances of "quad", each a pass of its vertex pipeline of its own.
+static constexpr const char* kStarQuads = "star_quads";
+
+static Mesh& starQuads() {
+    if (Mesh* made = assets::meshes.find(kStarQuads)) return *made;
+    assets::meshes.add(createQuadBunch(), kStarQuads);
+    return *assets::meshes.find(kStarQuads);
+}
+
 void drawStars(ParamMap& params) {
     enableAdditiveLight();
     const int count = cappedCount("star_count", params["star_count"], kMaxStarCount);
     Canvaso::useMaterial("stars");
-    // No per-star data on this side: the program places instance k from k and the "p_" parameters.
-    if (count > 0) Canvaso::drawMesh(&Canvaso::loadedMesh("quad", "drawStars"), count, GL_TRIANGLES);
+    // No per-star data on this side: the program places star k from k and the "p_" parameters.
+    if (count <= 0) return;
+    Mesh& quads = starQuads();
+    if (int64_t(count) * 6 <= int64_t(quads.elementCount()))
+        Canvaso::drawMeshElements(&quads, 6 * count, GL_TRIANGLES);
+    else // more stars than copies: instances of the quad
+        Canvaso::drawMesh(&Canvaso::loadedMesh("quad", "drawStars"), count, GL_TRIANGLES);
 }
 
 void drawNebula(ParamMap& params) {

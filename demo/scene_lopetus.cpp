@@ -7,8 +7,17 @@
 
 #include "assets/shader.h"
 #include "render/canvaso.h"
+#include "render/fbo.h"
 
 #include <glm/glm.hpp>
+
+// The nebula target cleared for the layers. Without depth tests in this scene its depth is never
+// read, so the scene's depth is not brought down to it as beginNebulaLayers does.
+static void startNebulaLayersUntested(const Frame& frame) {
+    if (!frame.targets.nebula) return;
+    Canvaso::beginPass(*frame.targets.nebula);
+    Canvaso::clearColourOnly(glm::vec4(0.0f));
+}
 
 void sceneLopetus(const Frame& frame) {
     ParamMap& params = frame.params;
@@ -46,7 +55,7 @@ void sceneLopetus(const Frame& frame) {
 
     // A nebula under B, with "nebula_size" as its track gives it.
     Canvaso::useMaterial("nebula4");
-    beginNebulaLayers(frame);
+    startNebulaLayersUntested(frame);
     drawNebula(params);
 
     // B turns on the beat and sinks with time; a sixty-layer nebula.

@@ -76,7 +76,7 @@ static std::string nameOfProgramInUse() {
 }
 
 static void recordDraw(const std::string& modelName, const std::string& materialName, const glm::mat4& top,
-                       int instances, GLenum mode) {
+                       int instances, GLenum mode, int elements = 0) {
     if (!drawRecorder) return;
     Canvaso::DrawRecord record;
     record.model = modelName;
@@ -84,6 +84,7 @@ static void recordDraw(const std::string& modelName, const std::string& material
     record.top = top;
     record.instances = instances;
     record.mode = mode;
+    record.elements = elements;
     drawRecorder(record);
 }
 
@@ -185,6 +186,7 @@ void init(Window& window) {
 // The built-in meshes belong to the mesh map and go with it.
 void cleanup() {
     logger->print("CANVASO cleanup.");
+    releaseLinearCopy();
     assets::removeShaderBuildListener(shaderBuildListenerId);
     delete sceneCamera;
     sceneCamera = nullptr;
@@ -266,6 +268,22 @@ void scale(const glm::vec3& s) {
 
 void drawMesh(Mesh* mesh, int instance_count, GLenum mode) {
     drawMeshNamed(mesh, instance_count, mode, "");
+}
+
+void drawMeshElements(Mesh* mesh, int count, GLenum mode) {
+    CANVASO_ASSERT(material);
+    CANVASO_ASSERT(!model->isEmpty());
+    CANVASO_ASSERT(count > 0 && count <= mesh->elementCount());
+    Shader& shader = shaderOf(*material, "Canvaso::drawMeshElements");
+    shader.use();
+    updateUniforms(shader);
+    recordDraw("", material->name, model->top(), 1, mode, count);
+    glBindVertexArray(mesh->gpu->vao);
+    if (mesh->layout.indexed)
+        glDrawElements(mode, count, GL_UNSIGNED_INT, nullptr);
+    else
+        glDrawArrays(mode, 0, count);
+    glBindVertexArray(0);
 }
 
 void drawModel(const std::string& name) {

@@ -59,6 +59,11 @@ void scale(const glm::vec3& s);
 
 // Draws `mesh` with the current material, `instance_count` times in one call.
 void drawMesh(Mesh* mesh, int instance_count, GLenum mode);
+// Draws the first `count` elements (indices, or vertices when not indexed) of `mesh` once with the
+// current material, as drawMesh draws one instance. For a mesh of many copies of one shape, whose
+// program tells the copies apart by gl_VertexID: as many copies as asked for in one plain draw, which
+// a software renderer goes through faster than as many instances of one copy.
+void drawMeshElements(Mesh* mesh, int count, GLenum mode);
 // Draws the named model of the mesh map once, as triangles.
 void drawModel(const std::string& name);
 // Draws `count` points with the program in use, each sized by the program (gl_PointSize), through the
@@ -193,6 +198,18 @@ void drawFullscreenPass(Shader& program, const ParamMap& params, Blend blend, De
 // `texture` over the bound target with program `shaderName` (see the positional form above).
 void drawOverlay(const Texture& texture, const OverlayPlacement& placement, const std::string& shaderName);
 
+// Level 0 of `picture` (a texture of the texture map) as linear values: a repeating, linearly
+// filtered 16-bit copy of that one level (however it is placed, a pixel reads only texels next to the
+// one under its centre), made by drawing `decodeProgram` (which writes the texel under
+// each pixel, texelFetch of "tex") into a target of the picture's size. An overlay program that reads
+// only level 0 gives the same pixels from the copy, to 16-bit rounding, and a software renderer reads
+// it for less than an sRGB picture, whose every filtered read decodes four texels. Made when asked for a
+// picture other than the last one (only one copy is kept); leaves every binding and mode as it found them,
+// and records no draw.
+const Texture& linearCopy(const Texture& picture, const std::string& decodeProgram);
+// Frees the copy linearCopy keeps (cleanup does).
+void releaseLinearCopy();
+
 // Draws into `scratch` (bound for drawing, cleared to `clearColor`, depth tested and written), then
 // binds `target` for drawing again with `scratch` for reading and hands `layOver` the scratch picture
 // (colour attachment 0) to lay over the target. The scratch contents are gone by the next pass that
@@ -215,6 +232,7 @@ struct DrawRecord {
     glm::mat4 top{1.0f};  // the model matrix of the draw
     int instances = 1;
     GLenum mode = GL_TRIANGLES;
+    int elements = 0; // elements drawn of a part of the mesh (drawMeshElements); 0 for the whole mesh
 };
 // Installs a watcher called for every draw (nullptr removes it).
 void setDrawRecorder(std::function<void(const DrawRecord&)> recorder);

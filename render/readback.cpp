@@ -149,7 +149,7 @@ AlphaCells alphaCells(const Texture& texture, int32_t cell) {
     return cells;
 }
 
-static constexpr int32_t kCoveredPartCell = 32;
+static constexpr int32_t kCoveredPartCell = 16;
 
 // Counts of covered texels over every rectangle from the origin, so any rectangle's count is four reads.
 class CoveredCounts {

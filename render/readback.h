@@ -42,10 +42,12 @@ AlphaCells alphaCells(const Texture& texture, int32_t cell);
 // texture never changes. Not for framebuffer attachments, which do.
 const TexelRect& coveredImageTexels(const Texture& image);
 
-// Texels a pixel may read around the one under its centre for coveredImageParts to leave it out safely.
-inline constexpr int32_t kCoveredPartReach = 8;
+// Texels a pixel may read around the one under its centre for coveredImageParts to leave it out safely:
+// a linear filter on one level reads the next texel, and one more is kept to spare. Mipmaps reach
+// further, so the parts hold for pictures read from level 0 only (see linearCopy).
+inline constexpr int32_t kCoveredPartReach = 2;
 // The parts of level 0 of a texture decoded from a file that have a texel of alpha above 0 within
-// kCoveredPartReach texels (across the edges too, as a repeating texture reads): runs of 32-texel
+// kCoveredPartReach texels (across the edges too, as a repeating texture reads): runs of 16-texel
 // cells along a row of cells, rows with the same runs merged. The parts share no texel and tile
 // everything outside them with texels whose reach holds alpha 0 only. Read back the first time.
 const std::vector<TexelRect>& coveredImageParts(const Texture& image);

@@ -28,6 +28,14 @@ uniform float panelCount; // engraved lines around the ring
 uniform float brushCount; // brushing bands around the tube
 uniform float brightness;
 
+// sin(2 pi t) to within 0.0011: a parabola over each half turn, sharpened once. The library sine's
+// range reduction and long polynomial cost a software renderer far more for every pixel.
+float sinOfTurns(float t) {
+    float x = t - floor(t + 0.5); // the same angle, -0.5 .. 0.5 turns
+    float y = 8.0 * x * (1.0 - 2.0 * abs(x));
+    return y + 0.225 * (y * abs(y) - y);
+}
+
 void main() {
     vec3 n = viewNormal();
     vec3 v = toEye();
@@ -42,7 +50,7 @@ void main() {
     float b3 = b * b * b, b6 = b3 * b3, b12 = b6 * b6, b24 = b12 * b12;
     surround += streakColor * (a12 * a12 + 0.6 * b24 * b24 * b12);
     // Fine brushing across the tube breaks the reflection into bands, as on turned metal.
-    float brushing = 0.7 + 0.3 * sin(vUv.y * 2.0 * PI * brushCount);
+    float brushing = 0.7 + 0.3 * sinOfTurns(vUv.y * brushCount);
     vec3 c = fresnel(goldColor, facing) * surround * brushing + goldColor * 0.03;
 
     float line = smoothstep(0.46, 0.5, abs(fract(vUv.x * panelCount) - 0.5));

@@ -1,6 +1,7 @@
-// The star field: one instanced draw of the "quad" mesh, one star per instance. Each star's place on
-// a thick shell round the origin, its colour, size and twinkle phase come from a hash of
-// gl_InstanceID, so nothing is stored per star. Stars keep a size in pixels whatever their distance,
+// The star field: one quad per star, either instance k of the "quad" mesh or copy k of a mesh of
+// quads side by side (corners at vertices 4k to 4k + 3) drawn once. Each star's place on a thick
+// shell round the origin, its colour, size and twinkle phase come from a hash of its number k, so
+// nothing is stored per star. Stars keep a size in pixels whatever their distance,
 // twinkle with "p_time" and swell a little on every beat ("p_beat"). Tunables: material "stars".
 #include "include/common.glsl"
 #include "include/color.glsl"
@@ -33,7 +34,8 @@ vec3 starColor(float pick) {
 }
 
 void main() {
-    uint id = uint(gl_InstanceID);
+    // Instance k (corners 0 to 3) or copy k (corners 4k to 4k + 3) of a draw of one instance.
+    uint id = uint(gl_InstanceID) + (uint(gl_VertexID) >> 2u);
     float z = starHash(id, 1u) * 2.0 - 1.0;
     float angle = starHash(id, 2u) * 2.0 * PI;
     float ring = sqrt(1.0 - z * z);

@@ -35,8 +35,8 @@ class DemoFrameTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         demoworld::begin();
-        for (const char* name :
-             {"bloom", "glow_mix", "post", "jpgify_encode", "jpgify_decode", "overlay", "overlay_uncut"})
+        for (const char* name : {"bloom", "glow_mix", "post", "jpgify_encode", "jpgify_decode", "overlay",
+                                 "overlay_uncut", "overlay_linear"})
             assets::shaders.add(std::make_unique<Shader>(std::string("shaders/") + name + ".glsl"), name);
         fsys::DataFile materialFile("materials/postprocess.mat");
         auto material = std::make_unique<Material>();

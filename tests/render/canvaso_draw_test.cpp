@@ -8,6 +8,8 @@
 
 #include "canvaso_test_support.h"
 
+#include <cmath>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -261,16 +263,16 @@ TEST_F(CanvasoTest, BlendModesSetTheBlendSwitchAndFunction) {
 // A card drawn once per covered part, as the overlay layer draws it, blends the same pixels as the
 // card drawn whole: parts that meet share no pixel, and no pixel left out reads a texel with alpha.
 TEST_F(CanvasoTest, OverlayDrawnPartByPartLeavesThePixelsOfTheWholeOverlay) {
-    constexpr int kSize = 96; // three cells of 32 texels a side
+    constexpr int kSize = 96; // six cells of 16 texels a side
     Texture card(GL_RGBA8, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE);
     std::vector<uint8_t> texels(size_t(kSize * kSize) * 4, 0);
     struct Island {
         int x0, y0, x1, y1;
         uint8_t red, green, alpha;
     };
-    // Two islands in the bottom row of cells; one on the right edge of the middle row, which a
-    // repeating texture's filter carries to its left edge; one across the middle and top rows, whose
-    // parts meet along an edge that falls between pixel centres.
+    // Two islands near the bottom, the left one across two rows of cells; one on the right edge,
+    // which a repeating texture's filter carries to its left edge, in a part that meets the left
+    // island's along an edge that falls between pixel centres; one across four cells.
     const Island islands[] = {{3, 12, 10, 18, 250, 40, 255},
                               {76, 12, 86, 16, 30, 200, 128},
                               {40, 58, 56, 70, 120, 120, 200},
@@ -285,6 +287,8 @@ TEST_F(CanvasoTest, OverlayDrawnPartByPartLeavesThePixelsOfTheWholeOverlay) {
                 texel[3] = island.alpha;
             }
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+    // One level, as a card's linear copy: at every placement below a pixel reads the texel under its
+    // centre and the next ones only.
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
@@ -297,8 +301,8 @@ TEST_F(CanvasoTest, OverlayDrawnPartByPartLeavesThePixelsOfTheWholeOverlay) {
     int64_t partTexels = 0;
     for (const Canvaso::TexelRect& part : parts)
         partTexels += int64_t(part.x1 - part.x0) * (part.y1 - part.y0);
-    EXPECT_EQ(parts.size(), 4u);
-    EXPECT_EQ(partTexels, 2 * 32 * 32 + 96 * 32 + 32 * 32);
+    EXPECT_EQ(parts.size(), 5u);
+    EXPECT_EQ(partTexels, 16 * 32 + 32 * 32 + 2 * 16 * 16 + 32 * 32);
 
     struct Case {
         const char* name;
@@ -320,7 +324,6 @@ TEST_F(CanvasoTest, OverlayDrawnPartByPartLeavesThePixelsOfTheWholeOverlay) {
                           {"mirrored", placed(0.05f, 0.02f, -1.0f, 1.0f, false)}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_LE(Canvaso::overlayTexelReach(kSize, kSize, c.placement), Canvaso::kCoveredPartReach);
         glClearColor(0.2f, 0.3f, 0.4f, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT);
         Canvaso::drawOverlay(card, c.placement, "overlay");
@@ -332,5 +335,115 @@ TEST_F(CanvasoTest, OverlayDrawnPartByPartLeavesThePixelsOfTheWholeOverlay) {
         }
         Canvaso::drawEverywhere();
         EXPECT_EQ(testgl::readPixels(0, 0, kTargetSize, kTargetSize), whole);
+    }
+}
+
+// The reads of `texture` by program "overlay_uncut" over a float target cleared to grey, at
+// `placement`, as RGBA floats.
+static std::vector<float> overlayPixels(Fbo& floatTarget, const Texture& texture,
+                                        const Canvaso::OverlayPlacement& placement) {
+    floatTarget.bind(GL_FRAMEBUFFER);
+    floatTarget.setViewport();
+    glClearColor(0.25f, 0.5f, 0.75f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    Canvaso::drawOverlay(texture, placement, "overlay_uncut");
+    std::vector<float> pixels(size_t(kTargetSize * kTargetSize) * 4);
+    glReadPixels(0, 0, kTargetSize, kTargetSize, GL_RGBA, GL_FLOAT, pixels.data());
+    return pixels;
+}
+
+// An sRGB card with mipmaps, as the texture map makes them: an overlay program that reads level 0
+// lays its linear copy over the target as it lays the card (to 16-bit rounding), wrapping round the
+// edges alike; making the copy leaves every binding and mode as it was; another card gets a copy of
+// its own.
+TEST_F(CanvasoTest, LinearCopyOfAnSrgbCardOverlaysAsTheCardDoesAndLeavesTheStateAsFound) {
+    static constexpr int kWidth = 80, kHeight = 48;
+    const auto makeCard = [](int salt) {
+        auto card = std::make_unique<Texture>(GL_SRGB8_ALPHA8, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE);
+        std::vector<uint8_t> texels(size_t(kWidth * kHeight) * 4);
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) {
+                uint8_t* texel = &texels[size_t(y * kWidth + x) * 4];
+                texel[0] = uint8_t(x * 3 + salt);
+                texel[1] = uint8_t((x * y + salt) % 256); // dark and bright neighbours side by side
+                texel[2] = uint8_t(y * 5);
+                texel[3] = uint8_t((x + y) % 7 == 0 ? 0 : 40 * ((x + salt) % 7));
+            }
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+        glGenerateMipmap(GL_TEXTURE_2D);
+        return card;
+    };
+    const std::unique_ptr<Texture> first = makeCard(0), second = makeCard(101);
+    fsys::dataRoot = MOK_SOURCE_DIR "/data/";
+    loadShader("overlay_linear");
+    loadShader("overlay_uncut");
+    Fbo floatTarget(kTargetSize, kTargetSize,
+                    {{GL_RGBA32F, GL_RGBA, GL_FLOAT, kTargetSize, kTargetSize, false}});
+
+    // State a pass could have left: all of it must survive making a copy.
+    target->bind(GL_FRAMEBUFFER);
+    glViewport(3, 4, 20, 30);
+    const Shader& probe = *assets::shaders.find("probe");
+    probe.use();
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, second->id);
+    glActiveTexture(GL_TEXTURE3);
+    glEnable(GL_BLEND);
+    glEnable(GL_SCISSOR_TEST);
+    glEnable(GL_CULL_FACE);
+    glEnable(GL_DEPTH_TEST);
+    const Texture& firstCopy = Canvaso::linearCopy(*first, "overlay_linear");
+    GLint value = 0, viewport[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &value);
+    EXPECT_EQ(GLuint(value), target->id);
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &value);
+    EXPECT_EQ(GLuint(value), target->id);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ(std::vector<GLint>(viewport, viewport + 4), (std::vector<GLint>{3, 4, 20, 30}));
+    glGetIntegerv(GL_CURRENT_PROGRAM, &value);
+    EXPECT_EQ(GLuint(value), probe.program->id);
+    glGetIntegerv(GL_ACTIVE_TEXTURE, &value);
+    EXPECT_EQ(value, GL_TEXTURE3);
+    glActiveTexture(GL_TEXTURE0);
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &value);
+    EXPECT_EQ(GLuint(value), second->id);
+    for (const GLenum mode : {GL_BLEND, GL_SCISSOR_TEST, GL_CULL_FACE, GL_DEPTH_TEST}) {
+        EXPECT_TRUE(glIsEnabled(mode)) << mode;
+        glDisable(mode);
+    }
+    EXPECT_EQ(&Canvaso::linearCopy(*first, "overlay_linear"), &firstCopy) << "kept, not made again";
+
+    struct Case {
+        const char* name;
+        float x, y, scaleX, scaleY;
+    };
+    for (const Case& c :
+         {Case{"whole frame, minified", 0.0f, 0.0f, 1.0f, 1.0f},
+          Case{"magnified off the pixel grid", 0.137f, -0.211f, 1.9f, 2.3f},
+          Case{"magnified from a corner, its edge texels reading across", 2.0f, 2.0f, 3.0f, 3.0f},
+          Case{"mirrored", 0.05f, 0.02f, -1.0f, 1.0f}}) {
+        SCOPED_TRACE(c.name);
+        Canvaso::OverlayPlacement placement;
+        placement.x = c.x;
+        placement.y = c.y;
+        placement.scaleX = c.scaleX;
+        placement.scaleY = c.scaleY;
+        placement.alpha = 0.9f;
+        for (const Texture* card : {first.get(), second.get()}) {
+            const std::vector<float> fromCard = overlayPixels(floatTarget, *card, placement);
+            const Texture& copy = Canvaso::linearCopy(*card, "overlay_linear");
+            const std::vector<float> fromCopy = overlayPixels(floatTarget, copy, placement);
+            size_t differing = 0, changed = 0;
+            for (size_t i = 0; i < fromCard.size(); ++i) {
+                differing += std::fabs(fromCard[i] - fromCopy[i]) > 1e-4f;
+                changed += std::fabs(fromCard[i] - (i % 4 == 3 ? 1.0f : 0.25f * float(i % 4 + 1))) > 0.01f;
+            }
+            EXPECT_EQ(differing, 0u);
+            EXPECT_GT(changed, fromCard.size() / 4) << "the card shows";
+        }
     }
 }

@@ -34,8 +34,8 @@ protected:
     GLuint primitivesFromLastRecordedDraw(scenetest::SceneFunction scene) {
         bool counting = false;
         Canvaso::setDrawRecorder([&](const Canvaso::DrawRecord& record) {
-            draws.push_back(
-                scenetest::Draw{record.model, record.material, record.top, record.instances, 0.0f});
+            draws.push_back(scenetest::Draw{record.model, record.material, record.top, record.instances, 0.0f,
+                                            record.elements});
             if (counting) glEndQuery(GL_PRIMITIVES_GENERATED);
             glBeginQuery(GL_PRIMITIVES_GENERATED, query);
             counting = true;

@@ -1,8 +1,8 @@
 // The shared drawers: the nebula's layer count follows "nebula_size" compared as a float, each layer
 // gets its colour offset at the "nebula" program's location, the chain strings fifteen clouds and
-// leaves its ratio behind, and the star field draws one instanced quad (or the single-instance path,
-// or nothing) while always leaving "stars" current and additive light on. Wild values stop at the
-// caps (240 layers, 100000 stars); NaN and infinities draw nothing.
+// leaves its ratio behind, and the star field draws one draw of star quads (instances of "quad" past
+// 10000 stars, or nothing) while always leaving "stars" current and additive light on. Wild values
+// stop at the caps (240 layers, 100000 stars); NaN and infinities draw nothing.
 #include "scene_test_support.h"
 #include "support/gl_window.h"
 
@@ -222,32 +222,83 @@ TEST_F(SceneTest, NebulaChainGivesEachCloudItsRatioAndLeavesTheLast) {
     EXPECT_FLOAT_EQ(params["neb_color_offset_ratio"], -0.07f);
 }
 
-TEST_F(SceneTest, StarCountPicksNoDrawTheSingleInstancePathOrOneInstancedDraw) {
+// Up to 10000 stars are one plain draw of that many star quads (six elements each); past that, one
+// instanced draw of "quad". The triangles counted are those the draw really sent.
+TEST_F(SceneTest, StarCountPicksNoDrawOneDrawOfStarQuadsOrOneInstancedDraw) {
     struct Case {
         float count;
         size_t draws;
         int instances;
+        int elements;
+        GLuint triangles;
     };
-    for (const Case& c : {Case{1.9f, 1, 1}, Case{2.0f, 1, 2}, Case{5000.0f, 1, 5000}, Case{0.0f, 0, 0},
-                          Case{0.9f, 0, 0}, Case{-4.0f, 0, 0}, Case{-3.0e9f, 0, 0}, Case{3.0e9f, 1, 100000},
-                          Case{INFINITY, 0, 0}, Case{NAN, 0, 0}}) {
+    GLuint query = 0;
+    glGenQueries(1, &query);
+    for (const Case& c :
+         {Case{1.9f, 1, 1, 6, 2}, Case{2.0f, 1, 1, 12, 4}, Case{5000.0f, 1, 1, 30000, 10000},
+          Case{10000.0f, 1, 1, 60000, 20000}, Case{10001.0f, 1, 10001, 0, 20002}, Case{0.0f, 0, 0, 0, 0},
+          Case{0.9f, 0, 0, 0, 0}, Case{-4.0f, 0, 0, 0, 0}, Case{-3.0e9f, 0, 0, 0, 0},
+          Case{3.0e9f, 1, 100000, 0, 200000}, Case{INFINITY, 0, 0, 0, 0}, Case{NAN, 0, 0, 0, 0}}) {
         SCOPED_TRACE("star_count " + std::to_string(c.count));
         draws.clear();
         Canvaso::useMaterial("nebula");
         glDisable(GL_BLEND);
         glDepthMask(GL_TRUE);
         params["star_count"] = c.count;
+        glBeginQuery(GL_PRIMITIVES_GENERATED, query);
         drawStars(params);
+        glEndQuery(GL_PRIMITIVES_GENERATED);
+        GLuint triangles = 0;
+        glGetQueryObjectuiv(query, GL_QUERY_RESULT, &triangles);
+        EXPECT_EQ(triangles, c.triangles);
         ASSERT_EQ(draws.size(), c.draws);
         if (c.draws) {
-            EXPECT_EQ(draws[0].model, ""); // the quad drawn by pointer, instanced by count
+            EXPECT_EQ(draws[0].model, ""); // drawn by pointer
             EXPECT_EQ(draws[0].material, "stars");
             EXPECT_EQ(draws[0].instances, c.instances);
+            EXPECT_EQ(draws[0].elements, c.elements);
         }
         ASSERT_NE(Canvaso::material, nullptr);
         EXPECT_EQ(Canvaso::material->name, "stars");
         expectAdditiveWithoutDepthWrites();
     }
+    glDeleteQueries(1, &query);
+}
+
+// Star k of the star quads is instance k of "quad": the field comes out the same either way, frame
+// edges included, where stars are cut rather than dropped.
+TEST_F(SceneTest, StarQuadsGiveThePixelsOfInstancedQuads) {
+    constexpr int kStars = 3000;
+    auto renderField = [&](bool instanced) {
+        beginSceneFrame();
+        Canvaso::perspective(60.0f, float(demo::sceneFbo->width), float(demo::sceneFbo->height), 0.1f,
+                             1000.0f);
+        Canvaso::lookAt(glm::vec3(0.0f), glm::vec3(1.0f, 0.3f, -2.0f));
+        params["star_count"] = float(kStars);
+        params["p_time"] = 3.0f;
+        params["p_beat"] = 7.2f;
+        if (instanced) {
+            Canvaso::setBlend(Canvaso::Blend::Additive);
+            Canvaso::setDepthWrite(false);
+            Canvaso::useMaterial("stars");
+            Canvaso::drawMesh(assets::meshes.find("quad"), kStars, GL_TRIANGLES);
+        } else {
+            drawStars(params);
+        }
+        const int width = demo::sceneFbo->width, height = demo::sceneFbo->height;
+        std::vector<float> pixels(size_t(width) * size_t(height) * 3);
+        demo::sceneFbo->bind(GL_READ_FRAMEBUFFER);
+        glReadBuffer(GL_COLOR_ATTACHMENT0);
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        glReadPixels(0, 0, width, height, GL_RGB, GL_FLOAT, pixels.data());
+        return pixels;
+    };
+    const std::vector<float> instanced = renderField(true);
+    const std::vector<float> quads = renderField(false);
+    size_t lit = 0;
+    for (const float channel : instanced) lit += channel > 0.0f;
+    EXPECT_GT(lit, 1000u) << "many stars in view";
+    EXPECT_TRUE(instanced == quads);
 }
 
 } // namespace

@@ -28,6 +28,7 @@ struct Draw {
     glm::mat4 top{1.0f};
     int instances = 1;
     float watched = 0.0f;
+    int elements = 0; // of a draw of part of a mesh; 0 for the whole mesh
 };
 
 class SceneTest : public SceneFixture {
@@ -44,8 +45,8 @@ protected:
     void SetUp() override {
         SceneFixture::SetUp();
         Canvaso::setDrawRecorder([this](const Canvaso::DrawRecord& record) {
-            draws.push_back(
-                Draw{record.model, record.material, record.top, record.instances, watchedValue()});
+            draws.push_back(Draw{record.model, record.material, record.top, record.instances, watchedValue(),
+                                 record.elements});
         });
     }
 

@@ -116,7 +116,7 @@ TEST_F(TreeTest, NebulaStarsChainAndDonutFollowInOrder) {
         params["p_progress"] = c.progress;
         sceneTree(frame());
         EXPECT_EQ(drawRuns(), c.runs);
-        EXPECT_EQ(drawsOf("stars")[0].instances, 200);
+        EXPECT_EQ(drawsOf("stars")[0].elements, 6 * 200) << "one draw of 200 star quads";
         EXPECT_EQ(params["nebula_size"], 3.0f);
         EXPECT_EQ(params["p_neb_structs"], 0.2f);
         EXPECT_EQ(params["neb_color_offset_ratio"], 14.0f * -0.005f);
