@@ -26,11 +26,9 @@ namespace demotest {
 
 // Reads the RGBA float pixel (x, y) of `fbo`'s first colour attachment.
 inline std::vector<float> readFloatPixel(Fbo& fbo, int x, int y) {
-    std::vector<float> pixel(4, -1.0f);
     fbo.bind(GL_READ_FRAMEBUFFER);
     glReadBuffer(GL_COLOR_ATTACHMENT0);
-    glReadPixels(x, y, 1, 1, GL_RGBA, GL_FLOAT, pixel.data());
-    return pixel;
+    return testgl::readFloatPixels(x, y, 1, 1);
 }
 
 class DemoFrameTest : public ::testing::Test {

@@ -68,11 +68,9 @@ protected:
             }
         }
         EXPECT_FALSE(glIsEnabled(GL_SCISSOR_TEST)) << "the stamp leaves drawing unlimited";
-        std::vector<float> pixels(size_t(demo::sceneFbo->width) * size_t(demo::sceneFbo->height) * 4);
         demo::sceneFbo->bind(GL_READ_FRAMEBUFFER);
         glReadBuffer(GL_COLOR_ATTACHMENT0);
-        glReadPixels(0, 0, demo::sceneFbo->width, demo::sceneFbo->height, GL_RGBA, GL_FLOAT, pixels.data());
-        return pixels;
+        return testgl::readFloatPixels(0, 0, demo::sceneFbo->width, demo::sceneFbo->height);
     }
 };
 

@@ -4,6 +4,7 @@
 // 10000 stars, or nothing) while always leaving "stars" current and additive light on. Wild values
 // stop at the caps (240 layers, 100000 stars); NaN and infinities draw nothing.
 #include "scene_test_support.h"
+#include "support/gl_window.h"
 
 #include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
@@ -82,12 +83,9 @@ TEST_F(SceneTest, NebulaClipPlaneLeavesTheCloudAsItWas) {
             Canvaso::setCulling(true);
         }
         const int width = demo::sceneFbo->width, height = demo::sceneFbo->height;
-        std::vector<float> pixels(size_t(width) * size_t(height) * 3);
         demo::sceneFbo->bind(GL_READ_FRAMEBUFFER);
         glReadBuffer(GL_COLOR_ATTACHMENT0);
-        glPixelStorei(GL_PACK_ALIGNMENT, 4);
-        glReadPixels(0, 0, width, height, GL_RGB, GL_FLOAT, pixels.data());
-        return pixels;
+        return testgl::readFloatPixels(0, 0, width, height, 3);
     };
     const std::vector<float> clipped = renderCloud(true);
     const std::vector<float> whole = renderCloud(false);

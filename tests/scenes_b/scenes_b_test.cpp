@@ -71,13 +71,12 @@ protected:
     }
 
     // The scene framebuffer's colour, RGBA floats, bottom row first.
-    std::vector<float> sceneColour() const {
-        const int width = demo::sceneFbo->width, height = demo::sceneFbo->height;
-        demo::sceneFbo->bind(GL_READ_FRAMEBUFFER);
+    static std::vector<float> sceneColour() { return colourOf(*demo::sceneFbo); }
+    // `fbo`'s first colour attachment, RGBA floats, bottom row first.
+    static std::vector<float> colourOf(Fbo& fbo) {
+        fbo.bind(GL_READ_FRAMEBUFFER);
         glReadBuffer(GL_COLOR_ATTACHMENT0);
-        std::vector<float> pixels(size_t(width) * size_t(height) * 4);
-        glReadPixels(0, 0, width, height, GL_RGBA, GL_FLOAT, pixels.data());
-        return pixels;
+        return testgl::readFloatPixels(0, 0, fbo.width, fbo.height);
     }
 
     std::vector<SeenDraw> drawsWith(const std::string& material, const std::string& model = "*") const {
@@ -394,15 +393,6 @@ TEST_F(ScenesBTest, TunnelLeavesOutOnlyHiddenPalaces) {
                           {"end", 6.0f, 20.0f, 38.0f, 16.0f, 7.5f, 1.2f, 1},
                           {"lifted clear", 0.0f, 60.0f, 120.0f, 60.0f, 40.0f, 0.3f, 5}};
     const int width = demo::postFbo->width, height = demo::postFbo->height;
-    // Finished first: read straight after the draws, the picture was seen half drawn now and then.
-    const auto palacePicture = [&] {
-        glFinish();
-        demo::postFbo->bind(GL_READ_FRAMEBUFFER);
-        glReadBuffer(GL_COLOR_ATTACHMENT0);
-        std::vector<float> pixels(size_t(width) * size_t(height) * 4);
-        glReadPixels(0, 0, width, height, GL_RGBA, GL_FLOAT, pixels.data());
-        return pixels;
-    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         params["camx"] = c.camx;
@@ -415,7 +405,7 @@ TEST_F(ScenesBTest, TunnelLeavesOutOnlyHiddenPalaces) {
         runScene(sceneMahalTunnel);
         Canvaso::setDrawRecorder(nullptr);
         EXPECT_EQ(drawsWith("mahal", "tajmahal_marble").size(), c.palaces);
-        const std::vector<float> seen = palacePicture();
+        const std::vector<float> seen = colourOf(*demo::postFbo);
 
         // Every palace, drawn as the stack places it.
         startFrame();
@@ -440,7 +430,7 @@ TEST_F(ScenesBTest, TunnelLeavesOutOnlyHiddenPalaces) {
                 Canvaso::setCulling(true);
             },
             [](const Texture&) {});
-        const std::vector<float> all = palacePicture();
+        const std::vector<float> all = colourOf(*demo::postFbo);
         size_t differing = 0, drawn = 0;
         for (size_t i = 0; i < all.size(); ++i) differing += seen[i] != all[i];
         for (size_t i = 3; i < all.size(); i += 4) drawn += all[i] > 0.0f;

@@ -11,7 +11,11 @@ namespace testgl {
 
 Window& window();
 
-// Reads back the RGBA8 pixels of a rectangle of the bound read framebuffer, bottom row first.
+// Reads back the RGBA8 pixels of a rectangle of the bound read framebuffer, bottom row first. Both
+// readers finish GL first: glReadPixels of a framebuffer object straight after drawing into it handed
+// back a half-drawn picture now and then with llvmpipe's threads.
 std::vector<uint8_t> readPixels(int x, int y, int width, int height);
+// The same rectangle as floats, `channels` 4 (RGBA) or 3 (RGB) per pixel.
+std::vector<float> readFloatPixels(int x, int y, int width, int height, int channels = 4);
 
 } // namespace testgl
