@@ -78,9 +78,11 @@ std::pair<int64_t, int64_t> texelsUnder(int32_t first, int32_t end, int32_t size
         return ((device - double(offset)) / double(scale) + 1.0) * 0.5 * double(size);
     };
     double a = texel(first), b = texel(end);
+    // A copy of no size (0 / 0) or placed at no finite place: judge it over the whole picture.
+    if (std::isnan(a) || std::isnan(b)) return {0, size};
     if (a > b) std::swap(a, b);
-    a = std::max(a, 0.0);
-    b = std::min(b, double(size));
+    a = std::clamp(a, 0.0, double(size));
+    b = std::clamp(b, 0.0, double(size));
     return {int64_t(std::floor(a)), int64_t(std::ceil(b))};
 }
 
