@@ -20,51 +20,19 @@ static constexpr int32_t kBridgedCells = 4;
 
 namespace {
 
-// Counts of cells with something in them over every rectangle of cells from the origin, so whether
-// any texel of a rectangle of the picture has alpha above 0 is a few reads (whole cells, so it may
-// answer yes for a rectangle that only shares a cell with a covered texel).
-class SomeInCells {
-public:
-    explicit SomeInCells(const Canvaso::AlphaCells& cells)
-        : cells(cells), sums(size_t(cells.columns + 1) * size_t(cells.rows + 1), 0) {
-        for (int32_t y = 0; y < cells.rows; ++y)
-            for (int32_t x = 0; x < cells.columns; ++x)
-                at(x + 1, y + 1) = at(x, y + 1) + at(x + 1, y) - at(x, y) +
-                                   cells.some[size_t(y) * size_t(cells.columns) + size_t(x)];
-    }
-
-    // Texels x0..x1-1 of rows y0..y1-1, wrapping round the edges as a repeating texture's filter does.
-    bool any(int64_t x0, int64_t y0, int64_t x1, int64_t y1) const {
-        const int64_t width = int64_t(cells.columns) * cells.cell, height = int64_t(cells.rows) * cells.cell;
-        for (const auto& [xa, xb] : wrapped(x0, x1, width))
-            for (const auto& [ya, yb] : wrapped(y0, y1, height)) {
-                const int32_t cx0 = int32_t(xa / cells.cell),
-                              cx1 = int32_t((xb + cells.cell - 1) / cells.cell);
-                const int32_t cy0 = int32_t(ya / cells.cell),
-                              cy1 = int32_t((yb + cells.cell - 1) / cells.cell);
-                if (at(cx1, cy1) - at(cx0, cy1) - at(cx1, cy0) + at(cx0, cy0) > 0) return true;
-            }
-        return false;
-    }
-
-private:
-    using Span = std::pair<int64_t, int64_t>;
-    static std::vector<Span> wrapped(int64_t first, int64_t end, int64_t size) {
-        if (end <= first) return {};
-        if (end - first >= size) return {{0, size}};
-        std::vector<Span> spans;
-        if (first < 0) spans.push_back({first + size, size});
-        if (end > size) spans.push_back({0, end - size});
-        const int64_t a = std::max<int64_t>(first, 0), b = std::min(end, size);
-        if (b > a) spans.push_back({a, b});
-        return spans;
-    }
-    int32_t& at(int32_t x, int32_t y) { return sums[size_t(y) * size_t(cells.columns + 1) + size_t(x)]; }
-    int32_t at(int32_t x, int32_t y) const { return sums[size_t(y) * size_t(cells.columns + 1) + size_t(x)]; }
-
-    const Canvaso::AlphaCells& cells;
-    std::vector<int32_t> sums;
-};
+// Whether any texel of columns x0..x1-1, rows y0..y1-1 of the picture may have alpha above 0, judged
+// by whole cells (so it may answer yes for a rectangle that only shares a cell with a covered texel);
+// the rectangle wraps round the edges of the cell grid, as a repeating texture's filter does.
+bool anyInCells(const Canvaso::CoveredCounts& some, int32_t cell, int64_t x0, int64_t y0, int64_t x1,
+                int64_t y1) {
+    if (x1 <= x0 || y1 <= y0) return false;
+    // Cells are whole, so wrapping the texels at the grid's edge is wrapping the cells they fall in.
+    const auto cellBelow = [cell](int64_t texel) {
+        return texel >= 0 ? texel / cell : -((-texel + cell - 1) / cell);
+    };
+    const auto cellAbove = [&](int64_t texel) { return cellBelow(texel + cell - 1); };
+    return some.anyWrapped(cellBelow(x0), cellBelow(y0), cellAbove(x1), cellAbove(y1));
+}
 
 struct PixelRect {
     int32_t x0, y0, x1, y1;
@@ -90,7 +58,7 @@ std::pair<int64_t, int64_t> texelsUnder(int32_t first, int32_t end, int32_t size
 // rectangles that share no pixel, with short gaps between them drawn too: for the full-size copy the
 // cells holding pixels it replaces (texels of alpha above 0, laid pixel on texel); for the others the
 // cells not wholly under those pixels whose texels (with the filter's reach) hold anything.
-std::vector<PixelRect> cellsToDraw(const Canvaso::AlphaCells& cells, const SomeInCells& some,
+std::vector<PixelRect> cellsToDraw(const Canvaso::AlphaCells& cells, const Canvaso::CoveredCounts& some,
                                    const Canvaso::OverlayPlacement& placement, bool fullSize) {
     const int32_t width = cells.covered.textureWidth, height = cells.covered.textureHeight;
     const int32_t reach = Canvaso::overlayTexelReach(width, height, placement);
@@ -107,8 +75,8 @@ std::vector<PixelRect> cellsToDraw(const Canvaso::AlphaCells& cells, const SomeI
                 const int32_t x0 = cx * cells.cell, x1 = std::min(x0 + cells.cell, width);
                 if (fullSize ? !cells.some[cell] : cells.all[cell]) continue;
                 const auto [tx0, tx1] = texelsUnder(x0, x1, width, placement.x, placement.scaleX);
-                if (!fullSize &&
-                    (tx1 <= tx0 || !some.any(tx0 - reach, ty0 - reach, tx1 + reach, ty1 + reach)))
+                if (!fullSize && (tx1 <= tx0 || !anyInCells(some, cells.cell, tx0 - reach, ty0 - reach,
+                                                            tx1 + reach, ty1 + reach)))
                     continue;
                 if (!runs.empty() && runs.back().second >= x0 - kBridgedCells * cells.cell)
                     runs.back().second = x1;
@@ -133,7 +101,7 @@ void stampEchoes(ParamMap& params, const Texture& picture, const std::string& pr
                  bool fullSizeLaid) {
     const float shrink = params["tree_scale"];
     const Canvaso::AlphaCells cells = Canvaso::alphaCells(picture, kCellTexels);
-    const SomeInCells some(cells);
+    const Canvaso::CoveredCounts some(cells.some, cells.columns, cells.rows);
     const int last = opaqueWhereDepthDrawn && fullSizeLaid ? 1 : 0;
     for (int i = kEchoCopies - 1; i >= last; --i) {
         const float size = demo::integerPower(shrink, i);

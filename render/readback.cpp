@@ -151,45 +151,34 @@ AlphaCells alphaCells(const Texture& texture, int32_t cell) {
 
 static constexpr int32_t kCoveredPartCell = 16;
 
-// Counts of covered texels over every rectangle from the origin, so any rectangle's count is four reads.
-class CoveredCounts {
-public:
-    CoveredCounts(const std::vector<uint8_t>& covered, int32_t width, int32_t height)
-        : width(width), height(height), sums(size_t(width + 1) * size_t(height + 1)) {
-        for (int32_t y = 0; y < height; ++y) {
-            int64_t row = 0;
-            for (int32_t x = 0; x < width; ++x) {
-                row += covered[size_t(y) * size_t(width) + size_t(x)];
-                at(x + 1, y + 1) = at(x + 1, y) + row;
-            }
+CoveredCounts::CoveredCounts(const std::vector<uint8_t>& covered, int32_t width, int32_t height)
+    : width(width), height(height), sums(size_t(width + 1) * size_t(height + 1), 0) {
+    for (int32_t y = 0; y < height; ++y) {
+        int64_t row = 0;
+        for (int32_t x = 0; x < width; ++x) {
+            row += covered[size_t(y) * size_t(width) + size_t(x)];
+            sums[size_t(y + 1) * size_t(width + 1) + size_t(x + 1)] = at(x + 1, y) + row;
         }
     }
-    // Whether any texel of columns x0..x1-1, rows y0..y1-1 is covered; the rectangle wraps round the
-    // edges, as a repeating texture's filter does.
-    bool anyWrapped(int32_t x0, int32_t y0, int32_t x1, int32_t y1) const {
-        for (const auto& [xa, xb] : wrappedSpans(x0, x1, width))
-            for (const auto& [ya, yb] : wrappedSpans(y0, y1, height))
-                if (at(xb, yb) - at(xa, yb) - at(xb, ya) + at(xa, ya) > 0) return true;
-        return false;
-    }
+}
 
-private:
-    using Span = std::pair<int32_t, int32_t>;
-    // first..end-1 brought into 0..size-1 as at most three spans (a reach beyond a whole size is whole).
-    static std::vector<Span> wrappedSpans(int32_t first, int32_t end, int32_t size) {
-        if (end - first >= size) return {{0, size}};
-        std::vector<Span> spans;
-        if (first < 0) spans.push_back({first + size, size});
-        if (end > size) spans.push_back({0, end - size});
-        spans.push_back({std::max(first, 0), std::min(end, size)});
-        return spans;
-    }
-    int64_t& at(int32_t x, int32_t y) { return sums[size_t(y) * size_t(width + 1) + size_t(x)]; }
-    int64_t at(int32_t x, int32_t y) const { return sums[size_t(y) * size_t(width + 1) + size_t(x)]; }
+bool CoveredCounts::anyWrapped(int64_t x0, int64_t y0, int64_t x1, int64_t y1) const {
+    for (const auto& [xa, xb] : wrappedSpans(x0, x1, width))
+        for (const auto& [ya, yb] : wrappedSpans(y0, y1, height))
+            if (at(xb, yb) - at(xa, yb) - at(xb, ya) + at(xa, ya) > 0) return true;
+    return false;
+}
 
-    int32_t width, height;
-    std::vector<int64_t> sums;
-};
+std::vector<CoveredCounts::Span> CoveredCounts::wrappedSpans(int64_t first, int64_t end, int64_t size) {
+    if (end <= first) return {};
+    if (end - first >= size) return {{0, size}};
+    std::vector<Span> spans;
+    if (first < 0) spans.push_back({first + size, size});
+    if (end > size) spans.push_back({0, end - size});
+    const int64_t a = std::max<int64_t>(first, 0), b = std::min(end, size);
+    if (b > a) spans.push_back({a, b});
+    return spans;
+}
 
 static std::vector<TexelRect> coveredParts(const Texture& texture) {
     const TemporaryBinding binding(texture.id);

@@ -4,7 +4,9 @@
 // here draws.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 class Fbo;
@@ -38,6 +40,28 @@ struct AlphaCells {
     TexelRect covered;
 };
 AlphaCells alphaCells(const Texture& texture, int32_t cell);
+
+// Whether any of a grid of flags (width x height, row by row from the bottom; a texel's coverage, or a
+// cell's) is set within a rectangle, in a few reads whatever its size: counts over every rectangle
+// from the origin. The rectangle wraps round the edges, as a repeating texture's filter does.
+class CoveredCounts {
+public:
+    CoveredCounts(const std::vector<uint8_t>& covered, int32_t width, int32_t height);
+    // Columns x0..x1-1 of rows y0..y1-1, which may reach past the edges (a reach beyond a whole width
+    // or height is all of it); false when empty.
+    bool anyWrapped(int64_t x0, int64_t y0, int64_t x1, int64_t y1) const;
+
+private:
+    using Span = std::pair<int64_t, int64_t>;
+    // first..end-1 brought into 0..size-1 as at most three spans.
+    static std::vector<Span> wrappedSpans(int64_t first, int64_t end, int64_t size);
+    int64_t at(int64_t x, int64_t y) const {
+        return sums[std::size_t(y) * std::size_t(width + 1) + std::size_t(x)];
+    }
+
+    int32_t width, height;
+    std::vector<int64_t> sums;
+};
 // coveredTexels of a texture decoded from a file, read back the first time it is asked for: such a
 // texture never changes. Not for framebuffer attachments, which do.
 const TexelRect& coveredImageTexels(const Texture& image);
