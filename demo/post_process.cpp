@@ -31,15 +31,20 @@ static void drawBloomPass1(const Frame& frame) {
 }
 
 // Vertical half into the mipmapped target, whose smaller levels then give the combining pass its
-// wider glows. The program of the first half stays in use.
+// glows. Nothing reads level 0 of it, only level 1 and the levels below, so the pass draws level 1
+// straight away: the vertical blur and the 2x2 average that makes level 1 from level 0 in one kernel
+// (see "bloom"), over a quarter of the pixels, and level 0 is left as it was. The program of the
+// first half stays in use.
+static constexpr int kBloomLevelRead = 1;
+
 static void drawBloomPass2(const DemoTargets& targets) {
-    Canvaso::beginPass(*targets.bloom2, *targets.bloom1);
+    Canvaso::beginPassIntoLevel(*targets.bloom2, kBloomLevelRead);
     Canvaso::clearWithCurrentColor();
     Shader& bloom = Canvaso::loadedShader("bloom", kUser);
     Canvaso::bindTexture(bloom, "colorbuffer", 0, colourOf(targets.bloom1));
     bloom.setUniform("vertical", 1);
     Canvaso::drawFullscreenQuad(Canvaso::Blend::Off);
-    Canvaso::generateMipmaps(colourOf(targets.bloom2));
+    Canvaso::generateMipmapsBelow(colourOf(targets.bloom2), kBloomLevelRead);
 }
 
 // Both glow widths (mip levels 1 and 4 of the blurred buffer) and the "glass" smear over them, once

@@ -187,6 +187,7 @@ void init(Window& window) {
 void cleanup() {
     logger->print("CANVASO cleanup.");
     releaseLinearCopy();
+    releaseLevelFramebuffer();
     assets::removeShaderBuildListener(shaderBuildListenerId);
     delete sceneCamera;
     sceneCamera = nullptr;

@@ -135,6 +135,11 @@ void beginPass(Fbo& target);
 void beginPass(Fbo& target, Fbo& source);
 // Binds the window's framebuffer with a `width` x `height` viewport.
 void beginWindowPass(int width, int height);
+// Binds a framebuffer of the renderer's own that draws into mip level `level` of `target`'s first
+// colour texture, with that level's size as the viewport. `target` itself stays attached to level 0.
+void beginPassIntoLevel(Fbo& target, int level);
+// Deletes the framebuffer beginPassIntoLevel draws through (cleanup does).
+void releaseLevelFramebuffer();
 // Sets the clear colour and clears colour and depth of the bound target.
 void clear(const glm::vec4& color);
 // Clears colour and depth with the clear colour already set (the last one anybody chose).
@@ -188,6 +193,9 @@ Shader& applyProgram(const std::string& name, const ParamMap& params);
 void bindTexture(const Shader& program, const char* sampler, int unit, const Texture& texture);
 // Regenerates the mip chain of `texture` (bound on unit 0 for it).
 void generateMipmaps(const Texture& texture);
+// Regenerates the levels of `texture` below `level` from that level; the levels above it stay as they
+// are, and sampling still starts from level 0.
+void generateMipmapsBelow(const Texture& texture, int level);
 // Sets float uniform `name` on the program in use, at the location `locationsOf` has for that name.
 void setUniformInUse(const Shader& locationsOf, const std::string& name, float value);
 

@@ -41,6 +41,22 @@ void beginWindowPass(int width, int height) {
     glViewport(0, 0, width, height);
 }
 
+// Made at the first pass into a level and deleted by cleanup, with the context it belongs to.
+static GLuint levelFramebuffer = 0;
+
+void beginPassIntoLevel(Fbo& target, int level) {
+    if (!levelFramebuffer) glGenFramebuffers(1, &levelFramebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, levelFramebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target.texture(0)->id, level);
+    const FboTextureFormat& format = target.formats[0];
+    glViewport(0, 0, std::max(1, format.width >> level), std::max(1, format.height >> level));
+}
+
+void releaseLevelFramebuffer() {
+    glDeleteFramebuffers(1, &levelFramebuffer);
+    levelFramebuffer = 0;
+}
+
 void clear(const glm::vec4& color) {
     setClearColor(color);
     clearWithCurrentColor();
@@ -223,6 +239,14 @@ void generateMipmaps(const Texture& texture) {
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, texture.id);
     glGenerateMipmap(GL_TEXTURE_2D);
+}
+
+void generateMipmapsBelow(const Texture& texture, int level) {
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, texture.id);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, level);
+    glGenerateMipmap(GL_TEXTURE_2D);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
 }
 
 void setUniformInUse(const Shader& locationsOf, const std::string& name, float value) {

@@ -29,14 +29,19 @@ int64_t countNonFiniteTexels(Fbo& fbo) {
     for (size_t i = 0; i < fbo.formats.size(); ++i) {
         const FboTextureFormat& format = fbo.formats[i];
         if (isDepthFormat(format.internalFormat)) continue;
-        texels.resize(size_t(format.width) * size_t(format.height) * 4);
         glBindTexture(GL_TEXTURE_2D, fbo.textures[i]->id);
         glPixelStorei(GL_PACK_ALIGNMENT, 4);
-        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_FLOAT, texels.data());
-        for (size_t t = 0; t < texels.size(); t += 4)
-            if (!std::isfinite(texels[t]) || !std::isfinite(texels[t + 1]) || !std::isfinite(texels[t + 2]) ||
-                !std::isfinite(texels[t + 3]))
-                ++bad;
+        for (int level = 0;; ++level) {
+            const int32_t width = std::max(1, format.width >> level),
+                          height = std::max(1, format.height >> level);
+            texels.resize(size_t(width) * size_t(height) * 4);
+            glGetTexImage(GL_TEXTURE_2D, level, GL_RGBA, GL_FLOAT, texels.data());
+            for (size_t t = 0; t < texels.size(); t += 4)
+                if (!std::isfinite(texels[t]) || !std::isfinite(texels[t + 1]) ||
+                    !std::isfinite(texels[t + 2]) || !std::isfinite(texels[t + 3]))
+                    ++bad;
+            if (!format.mipmaps || (width == 1 && height == 1)) break;
+        }
     }
     glBindTexture(GL_TEXTURE_2D, 0);
     return bad;

@@ -17,7 +17,8 @@ namespace Canvaso {
 // The default framebuffer's `width` x `height` picture as RGB bytes, top row first.
 void readWindowPixels(int32_t width, int32_t height, std::vector<uint8_t>& rgb);
 
-// Texels of `fbo`'s colour attachments with a NaN or infinite channel.
+// Texels of `fbo`'s colour attachments with a NaN or infinite channel, over every level of a mipmapped
+// attachment (a pass may draw a smaller level straight away).
 int64_t countNonFiniteTexels(Fbo& fbo);
 
 // A rectangle of texels: columns x0 to x1 - 1, rows y0 to y1 - 1, row 0 at the bottom, of a level of

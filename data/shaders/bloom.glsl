@@ -4,10 +4,12 @@
 // of the centre give each source column the same total share and spread over the output pixels
 // wherever it lies, so a thin bright line glows evenly as it moves. Every tap keeps only what is
 // brighter than the threshold, with a soft knee so glows fade in instead of popping. The vertical
-// pass ("vertical" 1) reads that half-size result: the centre texel and, either side, one read
-// between texels that weighs two rows, five rows in all. Both passes run the same instructions: a
-// software renderer would run both sides of a branch anyway. The combining pass widens the glow
-// with the mip chain of the result.
+// pass ("vertical" 1) reads that half-size result and draws level 1 of the mipmapped target, at a
+// quarter of the frame size: each of its pixels is the average of two columns and two rows of a
+// five-row Gaussian blur, a kernel over six rows that three filtered reads give exactly (each read
+// sits between two columns and weighs two rows). Both passes run the same instructions: a software
+// renderer would run both sides of a branch anyway. The combining pass widens the glow with the mip
+// chain of the result.
 #include "include/common.glsl"
 #include "include/fullscreen.glsl"
 
@@ -20,12 +22,15 @@ const float kKnee = 0.35;      // width of the soft start below the threshold
 const float kFireflyLimit = 32.0;
 
 // Offset of the side taps in texels of the source, and the weights of the centre and side taps.
-// Horizontal: sigma about 1.1 output pixels. Vertical: a Gaussian of sigma 1.05 over rows -2..2
-// (0.385, 0.245, 0.063), rows 1 and 2 read together.
+// Horizontal: sigma about 1.1 output pixels. Vertical: a Gaussian of sigma 1.05 in half-size rows
+// over rows -2..2 (0.385, 0.2448, 0.0627), averaged over the two rows of a level-1 texel: rows -2..3
+// of that pair weigh 0.03137, 0.15375, 0.31488, 0.31488, 0.15375, 0.03137. The centre read takes
+// rows 0 and 1, the side reads rows 2 and 3 (and -1 and -2) at 2 + 0.03137 / 0.18512 rows, which is
+// 1.66943 rows from the pair's middle.
 const float kAcrossOffset = 3.0;
 const vec2 kAcrossWeights = vec2(0.5, 0.25);
-const float kDownOffset = 1.204;
-const vec2 kDownWeights = vec2(0.385, 0.3075);
+const float kDownOffset = 1.66943;
+const vec2 kDownWeights = vec2(0.62977, 0.185115);
 
 vec3 brightPass(vec3 c) {
     c = min(c, vec3(kFireflyLimit)); // also turns an overflowed (infinite) pixel into a bright one

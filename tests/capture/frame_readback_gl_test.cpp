@@ -1,6 +1,7 @@
 // What capture reads back from the GPU: the window's picture top row first, and the scan for
 // non-finite values in a float target like the scene framebuffer (R11F_G11F_B10F).
 #include "demo/frame_readback.h"
+#include "render/canvaso.h"
 #include "render/readback.h"
 #include "render/fbo.h"
 #include "support/gl_window.h"
@@ -53,6 +54,29 @@ TEST(FrameReadback, NonFiniteTexelsOfAFloatTargetAreCounted) {
     glClearBufferfv(GL_COLOR, 0, inf);
     glDisable(GL_SCISSOR_TEST);
     EXPECT_EQ(Canvaso::countNonFiniteTexels(fbo), 3);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+// A pass may draw a smaller level of a mipmapped target straight away: its texels count too.
+TEST(FrameReadback, NonFiniteTexelsOfASmallerLevelAreCounted) {
+    testgl::window();
+    Fbo fbo(16, 8, {{GL_R11F_G11F_B10F, GL_RGBA, GL_UNSIGNED_INT, 16, 8, true}});
+    const float finite[4] = {0.5f, 2.0f, 0.0f, 1.0f};
+    glClearBufferfv(GL_COLOR, 0, finite);
+    Canvaso::generateMipmaps(*fbo.texture(0));
+    EXPECT_EQ(Canvaso::countNonFiniteTexels(fbo), 0);
+
+    Canvaso::beginPassIntoLevel(fbo, 1);
+    GLint viewport[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ(viewport[2], 8);
+    EXPECT_EQ(viewport[3], 4);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(7, 3, 1, 1);
+    const float nan[4] = {std::numeric_limits<float>::quiet_NaN(), 0.0f, 0.0f, 1.0f};
+    glClearBufferfv(GL_COLOR, 0, nan);
+    glDisable(GL_SCISSOR_TEST);
+    EXPECT_EQ(Canvaso::countNonFiniteTexels(fbo), 1);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 

@@ -6,6 +6,8 @@
 
 #include "demo_test_support.h"
 
+#include <algorithm>
+
 namespace {
 
 using demotest::DemoFrameTest;
@@ -13,6 +15,22 @@ using demotest::readFloatPixel;
 
 // A colour no pass writes: the encode pass writes alpha 1 everywhere.
 const float kSentinel[4] = {0.25f, -3.0f, 42.0f, 0.5f};
+
+const Texture& colourOf(Fbo* fbo) {
+    return *fbo->texture(0);
+}
+
+// Level `level` of a colour texture, RGB floats, rows from the bottom.
+std::vector<float> readLevel(const Texture& texture, int level) {
+    GLint width = 0, height = 0;
+    glBindTexture(GL_TEXTURE_2D, texture.id);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_WIDTH, &width);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_HEIGHT, &height);
+    std::vector<float> texels(size_t(width) * size_t(height) * 3);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glGetTexImage(GL_TEXTURE_2D, level, GL_RGB, GL_FLOAT, texels.data());
+    return texels;
+}
 
 class PostProcessTest : public DemoFrameTest {
 protected:
@@ -71,10 +89,12 @@ TEST_F(PostProcessTest, BrightSceneGlowsThroughTheBloomIntoTheWindow) {
 
     postProcess(makeFrame(params, 0.0f, 1.0f));
 
-    // The glow reaches past the square in the half-size buffer; far corners stay dark.
-    EXPECT_GT(readFloatPixel(*demo::bloomFbo2, 320, 180)[0], 0.5f);
-    EXPECT_GT(readFloatPixel(*demo::bloomFbo2, 298, 180)[0], 0.0f);
-    EXPECT_EQ(readFloatPixel(*demo::bloomFbo2, 10, 10)[0], 0.0f);
+    // The glow reaches past the square in the blurred buffer's level 1; far corners stay dark.
+    std::vector<float> blurred = readLevel(colourOf(demo::bloomFbo2), 1);
+    const int blurredWidth = demo::bloomFbo2->width / 2;
+    EXPECT_GT(blurred[size_t(90 * blurredWidth + 160) * 3], 0.5f);
+    EXPECT_GT(blurred[size_t(90 * blurredWidth + 149) * 3], 0.0f);
+    EXPECT_EQ(blurred[size_t(5 * blurredWidth + 5) * 3], 0.0f);
     // The quarter-size glow the combining pass adds: bright over the square, none far from it.
     EXPECT_GT(readFloatPixel(*demo::glowFbo, 160, 90)[0], 0.5f);
     EXPECT_EQ(readFloatPixel(*demo::glowFbo, 5, 5)[0], 0.0f);
@@ -177,6 +197,60 @@ TEST_F(PostProcessTest, LeavesTheWindowBoundWithDepthTestingOnAndBlendingOff) {
     EXPECT_FALSE(glIsEnabled(GL_BLEND));
     glGetBooleanv(GL_DEPTH_WRITEMASK, &depthWrites);
     EXPECT_TRUE(depthWrites);
+}
+
+// The vertical pass draws level 1 of the blurred buffer straight away. Whatever the horizontal pass
+// left, each level-1 texel must be what the vertical five-row Gaussian (0.385, 0.2448, 0.0627 over
+// rows -2..2, edges clamped) of the half-size buffer, averaged over two columns and two rows, gives:
+// the level that the full-size vertical pass and the mip chain used to make. The picture has thin
+// bright lines both ways, a square and a ramp, so every tap weight shows.
+TEST_F(PostProcessTest, VerticalBlurDrawsTheAverageOfTheHalfSizeBlurIntoLevelOne) {
+    params["p_jpeg"] = 0.0f;
+    clearSceneTo(0.0f);
+    demo::sceneFbo->bind(GL_FRAMEBUFFER);
+    glEnable(GL_SCISSOR_TEST);
+    const struct {
+        int x, y, width, height;
+        float level;
+    } marks[] = {{0, 301, 1280, 1, 9.0f},  {0, 450, 1280, 2, 3.0f},   {417, 0, 1, 720, 7.0f},
+                 {600, 320, 80, 80, 5.0f}, {900, 100, 300, 40, 1.5f}, {0, 0, 1280, 1, 4.0f}};
+    for (const auto& mark : marks) {
+        glScissor(mark.x, mark.y, mark.width, mark.height);
+        const float colour[4] = {mark.level, mark.level * 0.5f, mark.level * 0.25f, 1.0f};
+        glClearBufferfv(GL_COLOR, 0, colour);
+    }
+    glDisable(GL_SCISSOR_TEST);
+
+    postProcess(makeFrame(params, 0.0f, 1.0f));
+
+    const int width = demo::bloomFbo1->width, height = demo::bloomFbo1->height;
+    const std::vector<float> half = readLevel(colourOf(demo::bloomFbo1), 0);
+    const std::vector<float> levelOne = readLevel(colourOf(demo::bloomFbo2), 1);
+    ASSERT_EQ(levelOne.size(), size_t(width / 2) * size_t(height / 2) * 3);
+    const float rowWeights[5] = {0.0627f, 0.2448f, 0.385f, 0.2448f, 0.0627f};
+    auto blurredAt = [&](int x, int y, int channel) {
+        float sum = 0.0f;
+        for (int k = -2; k <= 2; ++k) {
+            const int row = std::clamp(y + k, 0, height - 1);
+            sum += rowWeights[k + 2] * half[(size_t(row) * size_t(width) + size_t(x)) * 3 + size_t(channel)];
+        }
+        return sum;
+    };
+    int checked = 0, lit = 0;
+    for (int y = 0; y < height / 2; ++y)
+        for (int x = 0; x < width / 2; ++x)
+            for (int channel = 0; channel < 3; ++channel) {
+                const float expected =
+                    0.25f * (blurredAt(2 * x, 2 * y, channel) + blurredAt(2 * x + 1, 2 * y, channel) +
+                             blurredAt(2 * x, 2 * y + 1, channel) + blurredAt(2 * x + 1, 2 * y + 1, channel));
+                const float got = levelOne[(size_t(y) * size_t(width / 2) + size_t(x)) * 3 + size_t(channel)];
+                // The buffer keeps 5 or 6 bits of mantissa, so one rounding of the result is allowed.
+                ASSERT_NEAR(got, expected, 0.035f * expected + 1e-4f)
+                    << x << "," << y << " channel " << channel;
+                ++checked;
+                if (expected > 0.01f) ++lit;
+            }
+    EXPECT_GT(lit, checked / 20) << "the marks must reach the blurred buffer";
 }
 
 } // namespace
