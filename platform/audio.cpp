@@ -26,6 +26,11 @@ struct AudioStream {
     StreamHandle handle = 0;
     std::vector<int16_t> pcm;
     uint64_t lengthBytes = 0;
+    // A stream made while the song's decode-ahead ran holds a copy of its bytes instead of samples
+    // until it is first played, moved or measured (see makeStream).
+    std::vector<uint8_t> pendingBytes;
+    bool samplesPending = false;
+    bool samplesFailed = false;
     std::atomic<uint64_t> consumedBytes{0}; // the audio thread's, and a seek's with the device locked
     std::atomic<bool> playing{false};
 };
@@ -150,14 +155,44 @@ AudioError lastAudioError() {
     return lastErrorCode;
 }
 
+// The samples of a stream made ahead of them: those decoded ahead from the same bytes, or else decoded
+// here. False, for good, when the bytes do not decode to the end after all.
+static bool ensureSamples(AudioStream& stream) {
+    if (stream.samplesPending) {
+        stream.samplesPending = false;
+        std::vector<int16_t> pcm;
+        std::string reason;
+        const std::vector<uint8_t>& bytes = stream.pendingBytes;
+        if (takePrefetchedSong(bytes.data(), bytes.size(), pcm) ||
+            decodeMp3(bytes.data(), bytes.size(), pcm, reason)) {
+            SDL_LockAudioDevice(device);
+            stream.pcm.swap(pcm);
+            stream.lengthBytes = uint64_t(stream.pcm.size()) * kAudioBytesPerSample;
+            SDL_UnlockAudioDevice(device);
+        } else {
+            stream.samplesFailed = true;
+        }
+        stream.pendingBytes = {};
+    }
+    return !stream.samplesFailed;
+}
+
 StreamHandle makeStream(const void* bytes, size_t size) {
     if (!device) return fail(kAudioErrorInit), 0;
+    if (!bytes) return fail(kAudioErrorFormat), 0;
     auto stream = std::make_unique<AudioStream>();
     std::string reason;
-    // Samples decoded ahead from these very bytes serve as they are; anything else decodes here.
-    if (!bytes ||
-        (!takePrefetchedSong(bytes, size, stream->pcm) && !decodeMp3(bytes, size, stream->pcm, reason)))
+    if (songDecodeAheadWaiting()) {
+        // The song decodes ahead on its own thread: the stream is made at once, once its first frames
+        // decode, and takes the samples when it is first played, moved or measured, so start-up goes
+        // on meanwhile. The bytes are copied: the caller may free them when this returns.
+        if (!probeMp3(bytes, size, reason)) return fail(kAudioErrorFormat), 0;
+        const uint8_t* first = static_cast<const uint8_t*>(bytes);
+        stream->pendingBytes.assign(first, first + size);
+        stream->samplesPending = true;
+    } else if (!decodeMp3(bytes, size, stream->pcm, reason)) {
         return fail(kAudioErrorFormat), 0;
+    }
     stream->lengthBytes = uint64_t(stream->pcm.size()) * kAudioBytesPerSample;
     stream->handle = nextHandle++;
     if (nextHandle == 0) nextHandle = 1;
@@ -172,6 +207,7 @@ StreamHandle makeStream(const void* bytes, size_t size) {
 bool playStream(StreamHandle handle) {
     AudioStream* stream = findStream(handle);
     if (!stream) return fail(kAudioErrorHandle);
+    if (!ensureSamples(*stream)) return fail(kAudioErrorFormat);
     stream->playing.store(true, std::memory_order_relaxed);
     return succeed();
 }
@@ -187,6 +223,7 @@ bool pauseStream(StreamHandle handle) {
 bool setStreamPosition(StreamHandle handle, uint64_t bytes) {
     AudioStream* stream = findStream(handle);
     if (!stream) return fail(kAudioErrorHandle);
+    if (!ensureSamples(*stream)) return fail(kAudioErrorFormat);
     constexpr uint64_t frameBytes = uint64_t(kAudioChannels) * kAudioBytesPerSample;
     uint64_t target = std::min(bytes, stream->lengthBytes) / frameBytes * frameBytes;
     SDL_LockAudioDevice(device);
@@ -205,6 +242,7 @@ uint64_t streamPosition(StreamHandle handle) {
 uint64_t streamLength(StreamHandle handle) {
     AudioStream* stream = findStream(handle);
     if (!stream) return fail(kAudioErrorHandle), kInvalidStreamBytes;
+    if (!ensureSamples(*stream)) return fail(kAudioErrorFormat), kInvalidStreamBytes;
     succeed();
     return stream->lengthBytes;
 }

@@ -60,6 +60,10 @@ AudioInfo audioInfo();
 AudioError lastAudioError();
 
 // Decodes `size` bytes of MP3; returns 0 on failure. The bytes are not needed after this returns.
+// While a decode of the song started ahead waits to be handed over (platform/song_prefetch.h), only the
+// first frames are decoded here, and the samples are taken when the stream is first played, moved or
+// measured; if the rest does not decode then, that call and every later one fails with
+// kAudioErrorFormat.
 StreamHandle makeStream(const void* bytes, size_t size);
 // Starts the stream where it stands (its beginning, the first time); playing again changes nothing.
 bool playStream(StreamHandle stream);

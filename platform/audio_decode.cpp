@@ -3,6 +3,7 @@
 #include "platform/audio_decode.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <mpg123.h>
 #include <sys/types.h>
@@ -48,7 +49,8 @@ static bool configure(mpg123_handle* decoder, std::string& error) {
     return true;
 }
 
-static bool readAll(mpg123_handle* decoder, std::vector<int16_t>& pcm, std::string& error) {
+// Reads to the end, or until at least `enough` samples are in.
+static bool readAll(mpg123_handle* decoder, std::vector<int16_t>& pcm, size_t enough, std::string& error) {
     std::vector<unsigned char> chunk(kReadChunkBytes);
     for (;;) {
         size_t got = 0;
@@ -59,7 +61,7 @@ static bool readAll(mpg123_handle* decoder, std::vector<int16_t>& pcm, std::stri
             pcm.resize(oldSamples + samples);
             memcpy(pcm.data() + oldSamples, chunk.data(), samples * sizeof(int16_t));
         }
-        if (status == MPG123_DONE) return true;
+        if (status == MPG123_DONE || (status == MPG123_OK && pcm.size() >= enough)) return true;
         if (status == MPG123_NEW_FORMAT) {
             long rate = 0;
             int channels = 0, encoding = 0;
@@ -77,7 +79,8 @@ static bool readAll(mpg123_handle* decoder, std::vector<int16_t>& pcm, std::stri
     }
 }
 
-bool decodeMp3(const void* bytes, size_t size, std::vector<int16_t>& pcm, std::string& error) {
+static bool decode(const void* bytes, size_t size, std::vector<int16_t>& pcm, size_t enough,
+                   std::string& error) {
     pcm.clear();
     int status = MPG123_OK;
     mpg123_handle* decoder = mpg123_new(nullptr, &status);
@@ -92,7 +95,7 @@ bool decodeMp3(const void* bytes, size_t size, std::vector<int16_t>& pcm, std::s
         error = mpg123_strerror(decoder);
         ok = false;
     }
-    if (ok) ok = readAll(decoder, pcm, error);
+    if (ok) ok = readAll(decoder, pcm, enough, error);
     if (ok && pcm.empty()) {
         error = "no audio frames";
         ok = false;
@@ -101,6 +104,15 @@ bool decodeMp3(const void* bytes, size_t size, std::vector<int16_t>& pcm, std::s
     mpg123_delete(decoder);
     if (!ok) pcm.clear();
     return ok;
+}
+
+bool decodeMp3(const void* bytes, size_t size, std::vector<int16_t>& pcm, std::string& error) {
+    return decode(bytes, size, pcm, SIZE_MAX, error);
+}
+
+bool probeMp3(const void* bytes, size_t size, std::string& error) {
+    std::vector<int16_t> first;
+    return decode(bytes, size, first, 1, error);
 }
 
 } // namespace platform

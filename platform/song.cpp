@@ -48,6 +48,10 @@ double Song::position() const {
     return platform::streamBytesToSeconds(stream, truncated);
 }
 
+// A stream made while the song still decoded ahead learns only here, or when first played, that the
+// rest of the file does not decode: as fatal as a file that does not decode at all.
 double Song::length() const {
-    return platform::streamBytesToSeconds(stream, platform::streamLength(stream));
+    const uint64_t bytes = platform::streamLength(stream);
+    if (bytes == platform::kInvalidStreamBytes) logger->error("Couldn't create stream");
+    return platform::streamBytesToSeconds(stream, bytes);
 }

@@ -20,6 +20,8 @@ void checkAudioVersion(uint32_t version);
 class Song {
 public:
     // Reads "data/" + `fileName` and creates its stream; an unreadable or undecodable file is fatal.
+    // While the song decodes ahead, only its first frames are checked here; should the rest not decode,
+    // length() is fatal in the same words.
     Song(const std::string& fileName, double bpm);
     virtual ~Song();
     Song(const Song&) = delete;

@@ -42,6 +42,10 @@ void prefetchSongDecode(const std::string& fullPath) {
     running->worker = std::thread(decodeAhead, running);
 }
 
+bool songDecodeAheadWaiting() {
+    return running && running->worker.joinable();
+}
+
 bool takePrefetchedSong(const void* bytes, size_t size, std::vector<int16_t>& pcm) {
     if (!running || !running->worker.joinable()) return false;
     running->worker.join();

@@ -32,6 +32,16 @@ static bool waitForEnd(platform::StreamHandle stream, std::chrono::seconds limit
     return true;
 }
 
+// The fixture song with a stretch of noise longer than the decoder's search for the next frame put in
+// its middle: the first frames decode, the whole file does not.
+static std::vector<uint8_t> songBrokenInTheMiddle() {
+    std::vector<uint8_t> bytes = readBytes(kSongFixtures + "short.mp3");
+    std::vector<uint8_t> noise(16384);
+    for (size_t i = 0; i < noise.size(); ++i) noise[i] = uint8_t((i * 2654435761u) >> 13);
+    bytes.insert(bytes.begin() + long(bytes.size() / 2), noise.begin(), noise.end());
+    return bytes;
+}
+
 class AudioLayer : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -102,6 +112,39 @@ TEST_F(AudioLayer, UndecodableBytesAndUnknownHandlesFail) {
     EXPECT_EQ(platform::streamPosition(unknown), platform::kInvalidStreamBytes);
     EXPECT_EQ(platform::streamLength(unknown), platform::kInvalidStreamBytes);
     EXPECT_FALSE(platform::destroyStream(unknown));
+}
+
+// While the song decodes ahead, a stream is made at once after a look at its first frames; it takes
+// the samples when first measured or played, and fails then, for good, if the rest does not decode.
+TEST_F(AudioLayer, StreamMadeWhileTheSongDecodesAheadChecksItsStartAtOnceAndTheRestWhenUsed) {
+    const std::vector<uint8_t> song = readBytes(kSongFixtures + "short.mp3");
+    std::vector<int16_t> expected;
+    std::string error;
+    ASSERT_TRUE(platform::decodeMp3(song.data(), song.size(), expected, error)) << error;
+    const std::vector<uint8_t> broken = songBrokenInTheMiddle();
+    std::vector<int16_t> pcm;
+    ASSERT_FALSE(platform::decodeMp3(broken.data(), broken.size(), pcm, error));
+    ASSERT_TRUE(platform::probeMp3(broken.data(), broken.size(), error)) << error;
+
+    platform::prefetchSongDecode(kSongFixtures + "short.mp3");
+    EXPECT_EQ(open("garbage.mp3"), 0u) << "no first frame: refused at once";
+    EXPECT_EQ(platform::lastAudioError(), platform::kAudioErrorFormat);
+
+    platform::StreamHandle stream = open("short.mp3");
+    ASSERT_NE(stream, 0u);
+    EXPECT_EQ(platform::streamPosition(stream), 0u);
+    EXPECT_EQ(platform::streamLength(stream), uint64_t(expected.size()) * platform::kAudioBytesPerSample);
+    EXPECT_FALSE(platform::takePrefetchedSong(song.data(), song.size(), pcm)) << "its samples were taken";
+
+    platform::prefetchSongDecode(kSongFixtures + "short.mp3");
+    platform::StreamHandle brokenStream = platform::makeStream(broken.data(), broken.size());
+    ASSERT_NE(brokenStream, 0u);
+    EXPECT_EQ(platform::streamLength(brokenStream), platform::kInvalidStreamBytes);
+    EXPECT_EQ(platform::lastAudioError(), platform::kAudioErrorFormat);
+    EXPECT_FALSE(platform::playStream(brokenStream));
+    EXPECT_FALSE(platform::setStreamPosition(brokenStream, 0));
+    EXPECT_EQ(platform::streamPosition(brokenStream), 0u);
+    EXPECT_TRUE(platform::destroyStream(brokenStream));
 }
 
 TEST_F(AudioLayer, PauseHoldsThePositionAndSetPositionMovesItToAWholeFrame) {
@@ -209,12 +252,13 @@ TEST(SongPrefetch, SamplesDecodedAheadServeOnlyTheSameBytesOnce) {
     }
 }
 
-TEST(AudioOutput, DiskDriverReceivesTheDecodedSongInOrder) {
+static void expectTheSongOnTheDiskDriver(bool decodedAhead) {
     fs::path out = fs::temp_directory_path() / ("mok_disk_" + std::to_string(getpid()) + ".raw");
     ScopedEnv driver("SDL_AUDIODRIVER", "disk");
     ScopedEnv file("SDL_DISKAUDIOFILE", out.string());
     ASSERT_TRUE(platform::openAudio());
     std::vector<uint8_t> mp3 = readBytes(kSongFixtures + "short.mp3");
+    if (decodedAhead) platform::prefetchSongDecode(kSongFixtures + "short.mp3");
     platform::StreamHandle stream = platform::makeStream(mp3.data(), mp3.size());
     ASSERT_NE(stream, 0u);
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -243,4 +287,12 @@ TEST(AudioOutput, DiskDriverReceivesTheDecodedSongInOrder) {
     EXPECT_TRUE(std::equal(expected.begin(), expected.end(), output.begin() + long(start)));
     EXPECT_TRUE(std::all_of(output.begin() + long(start + expected.size()), output.end(),
                             [](int16_t s) { return s == 0; }));
+}
+
+// Made at once from the bytes, or while the song decodes ahead (the samples then come from there).
+TEST(AudioOutput, DiskDriverReceivesTheDecodedSongInOrder) {
+    for (bool decodedAhead : {false, true}) {
+        SCOPED_TRACE(decodedAhead ? "decoded ahead" : "decoded at once");
+        expectTheSongOnTheDiskDriver(decodedAhead);
+    }
 }

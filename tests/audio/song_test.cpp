@@ -2,11 +2,15 @@
 // position the main loop's end test relies on.
 #include "app/logger.h"
 #include "platform/song.h"
+#include "platform/song_prefetch.h"
 #include "support/fatal.h"
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <regex>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -79,6 +83,33 @@ TEST_F(SongClock, UndecodableSongIsFatal) {
             Song song("garbage.mp3", 128.0);
         },
         "Couldn't create stream");
+}
+
+// Made while the song still decodes ahead, the stream only checks the first frames; a file whose
+// middle does not decode is then fatal as soon as the song's length is asked for, as a file that does
+// not decode at all is at once.
+TEST_F(SongClock, SongThatDoesNotDecodePastItsStartIsFatalWhenMeasured) {
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::temp_directory_path() / ("mok_song_" + std::to_string(getpid()));
+    fs::create_directories(folder);
+    std::ifstream in(fsys::dataRoot + "short.mp3", std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
+    std::vector<char> noise(16384);
+    for (size_t i = 0; i < noise.size(); ++i) noise[i] = char((i * 2654435761u) >> 13);
+    bytes.insert(bytes.begin() + long(bytes.size() / 2), noise.begin(), noise.end());
+    std::ofstream(folder / "broken.mp3", std::ios::binary).write(bytes.data(), long(bytes.size()));
+    fsys::dataRoot = folder.string() + "/";
+
+    EXPECT_EXIT(
+        {
+            initAudio();
+            platform::prefetchSongDecode(fsys::buildDataPath("broken.mp3"));
+            Song song("broken.mp3", 128.0);
+            fprintf(stderr, "stream made\n");
+            song.length();
+        },
+        ::testing::ExitedWithCode(1), "stream made\n(.|\n)*ERROR: Couldn't create stream");
+    fs::remove_all(folder);
 }
 
 // The decoder only ever sees a whole regular file: a directory named like the song is refused first.
