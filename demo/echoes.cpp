@@ -34,10 +34,6 @@ bool anyInCells(const Canvaso::CoveredCounts& some, int32_t cell, int64_t x0, in
     return some.anyWrapped(cellBelow(x0), cellBelow(y0), cellAbove(x1), cellAbove(y1));
 }
 
-struct PixelRect {
-    int32_t x0, y0, x1, y1;
-};
-
 // The texels a pixel span first..end-1 of a picture-sized target reads through a copy placed at
 // `offset` with `scale` along an axis of `size`, kept to the copy's own span (no other pixel is drawn).
 std::pair<int64_t, int64_t> texelsUnder(int32_t first, int32_t end, int32_t size, float offset, float scale) {
@@ -58,40 +54,22 @@ std::pair<int64_t, int64_t> texelsUnder(int32_t first, int32_t end, int32_t size
 // rectangles that share no pixel, with short gaps between them drawn too: for the full-size copy the
 // cells holding pixels it replaces (texels of alpha above 0, laid pixel on texel); for the others the
 // cells not wholly under those pixels whose texels (with the filter's reach) hold anything.
-std::vector<PixelRect> cellsToDraw(const Canvaso::AlphaCells& cells, const Canvaso::CoveredCounts& some,
-                                   const Canvaso::OverlayPlacement& placement, bool fullSize) {
+std::vector<Canvaso::TexelRect> cellsToDraw(const Canvaso::AlphaCells& cells,
+                                            const Canvaso::CoveredCounts& some,
+                                            const Canvaso::OverlayPlacement& placement, bool fullSize) {
     const int32_t width = cells.covered.textureWidth, height = cells.covered.textureHeight;
     const int32_t reach = Canvaso::overlayTexelReach(width, height, placement);
-    std::vector<PixelRect> rects;
-    std::vector<std::pair<int32_t, int32_t>> runs, previousRuns;
-    size_t previousFirst = 0;
-    for (int32_t cy = 0; cy < cells.rows; ++cy) {
+    return Canvaso::cellRectangles(width, height, cells.cell, kBridgedCells, [&](int32_t cx, int32_t cy) {
         const int32_t y0 = cy * cells.cell, y1 = std::min(y0 + cells.cell, height);
         const auto [ty0, ty1] = texelsUnder(y0, y1, height, placement.y, placement.scaleY);
-        runs.clear();
-        if (ty1 > ty0)
-            for (int32_t cx = 0; cx < cells.columns; ++cx) {
-                const size_t cell = size_t(cy) * size_t(cells.columns) + size_t(cx);
-                const int32_t x0 = cx * cells.cell, x1 = std::min(x0 + cells.cell, width);
-                if (fullSize ? !cells.some[cell] : cells.all[cell]) continue;
-                const auto [tx0, tx1] = texelsUnder(x0, x1, width, placement.x, placement.scaleX);
-                if (!fullSize && (tx1 <= tx0 || !anyInCells(some, cells.cell, tx0 - reach, ty0 - reach,
-                                                            tx1 + reach, ty1 + reach)))
-                    continue;
-                if (!runs.empty() && runs.back().second >= x0 - kBridgedCells * cells.cell)
-                    runs.back().second = x1;
-                else
-                    runs.push_back({x0, x1});
-            }
-        if (!runs.empty() && runs == previousRuns) {
-            for (size_t i = previousFirst; i < rects.size(); ++i) rects[i].y1 = y1;
-            continue;
-        }
-        previousFirst = rects.size();
-        for (const auto& [x0, x1] : runs) rects.push_back(PixelRect{x0, y0, x1, y1});
-        previousRuns = runs;
-    }
-    return rects;
+        if (ty1 <= ty0) return false;
+        const size_t cell = size_t(cy) * size_t(cells.columns) + size_t(cx);
+        if (fullSize) return cells.some[cell] != 0;
+        if (cells.all[cell]) return false;
+        const int32_t x0 = cx * cells.cell, x1 = std::min(x0 + cells.cell, width);
+        const auto [tx0, tx1] = texelsUnder(x0, x1, width, placement.x, placement.scaleX);
+        return tx1 > tx0 && anyInCells(some, cells.cell, tx0 - reach, ty0 - reach, tx1 + reach, ty1 + reach);
+    });
 }
 
 } // namespace
@@ -122,7 +100,7 @@ void stampEchoes(ParamMap& params, const Texture& picture, const std::string& pr
             Canvaso::drawOverlay(picture, copy, programName);
             continue;
         }
-        for (const PixelRect& rect : cellsToDraw(cells, some, copy, i == 0)) {
+        for (const Canvaso::TexelRect& rect : cellsToDraw(cells, some, copy, i == 0)) {
             Canvaso::limitDrawingToPixels(rect.x0, rect.y0, rect.x1, rect.y1);
             Canvaso::drawOverlay(picture, copy, programName);
         }

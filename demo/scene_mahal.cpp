@@ -101,7 +101,7 @@ void preparePalace() {
     assets::meshes.add(makeBoxHull(*palace, kHullCells, margin), kHullModel);
 }
 
-// The palace in marble and gold: two programs, each drawing only its own faces of the one model.
+// The palace in marble and gold: two programs, each over the model of its own part.
 static void drawMarbleAndGoldPalace() {
     Canvaso::useMaterial("mahal");
     Canvaso::drawModel(kMarbleModel);

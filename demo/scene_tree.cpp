@@ -71,6 +71,12 @@ void drawBranch(ParamMap& params, int depth, int diamondBelow, float bend) {
     drawDiamonds(params, depth, diamondBelow, bend);
 }
 
+// The largest stretch `m` gives any of the model axes: a ball of radius r becomes one of at most r times it.
+static float largestAxisScale(const glm::mat4& m) {
+    return std::max(
+        {glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[1])), glm::length(glm::vec3(m[2]))});
+}
+
 // Where the diamonds at `models` can land under the current camera: every diamond's reach, as a box
 // in view space, projected. The whole picture when one comes near the eye (or a matrix is not
 // finite); empty without diamonds.
@@ -81,10 +87,7 @@ static PictureArea diamondsOnScreen(const std::vector<glm::mat4>& models) {
     for (const glm::mat4& model : models) {
         const glm::mat4 modelView = camera.view * model;
         const glm::vec3 centre(modelView[3]);
-        const float stretch =
-            std::max({glm::length(glm::vec3(modelView[0])), glm::length(glm::vec3(modelView[1])),
-                      glm::length(glm::vec3(modelView[2]))});
-        const float reach = kDiamondReach * stretch;
+        const float reach = kDiamondReach * largestAxisScale(modelView);
         if (!(-centre.z - reach > camera.nearPlane)) return kWholePicture;
         for (int corner = 0; corner < 8; ++corner) {
             const glm::vec3 offset(corner & 1 ? reach : -reach, corner & 2 ? reach : -reach,
@@ -102,8 +105,7 @@ static PictureArea diamondsOnScreen(const std::vector<glm::mat4>& models) {
 // current camera's view (beyond one of its six planes), so a draw there would cover no pixel.
 static bool outOfView(float reach) {
     const glm::mat4& top = Canvaso::model->top();
-    const float radius = reach * std::max({glm::length(glm::vec3(top[0])), glm::length(glm::vec3(top[1])),
-                                           glm::length(glm::vec3(top[2]))});
+    const float radius = reach * largestAxisScale(top);
     const glm::vec3 centre(top[3]);
     // The six planes of the view volume in world space: the last row of projection x view plus or
     // minus each of the others. A non-finite value never counts as outside.

@@ -185,35 +185,44 @@ std::vector<CoveredCounts::Span> CoveredCounts::wrappedSpans(int64_t first, int6
     return spans;
 }
 
+std::vector<TexelRect> cellRectangles(int32_t width, int32_t height, int32_t cell, int32_t bridgedCells,
+                                      const std::function<bool(int32_t column, int32_t row)>& wanted) {
+    std::vector<TexelRect> rects;
+    std::vector<std::pair<int32_t, int32_t>> runs, previousRuns;
+    size_t previousFirst = 0; // where the rectangles of the row of cells below start
+    for (int32_t y0 = 0; y0 < height; y0 += cell) {
+        const int32_t y1 = std::min(y0 + cell, height);
+        runs.clear();
+        for (int32_t x0 = 0; x0 < width; x0 += cell) {
+            if (!wanted(x0 / cell, y0 / cell)) continue;
+            const int32_t x1 = std::min(x0 + cell, width);
+            if (!runs.empty() && runs.back().second >= x0 - bridgedCells * cell)
+                runs.back().second = x1;
+            else
+                runs.push_back({x0, x1});
+        }
+        if (!runs.empty() && runs == previousRuns) { // the same runs as the row below: grow those
+            for (size_t i = previousFirst; i < rects.size(); ++i) rects[i].y1 = y1;
+            continue;
+        }
+        previousFirst = rects.size();
+        for (const auto& [x0, x1] : runs) rects.push_back(TexelRect{x0, y0, x1, y1, width, height});
+        previousRuns = runs;
+    }
+    return rects;
+}
+
 static std::vector<TexelRect> coveredParts(const Texture& texture) {
     const TemporaryBinding binding(texture.id);
     int32_t width = 0, height = 0;
     boundTextureSize(width, height);
     const CoveredCounts counts(alphaAboveZero(width, height), width, height);
     const int32_t reach = kCoveredPartReach, cell = kCoveredPartCell;
-    std::vector<TexelRect> parts;
-    std::vector<std::pair<int32_t, int32_t>> runs, previousRuns;
-    size_t previousFirst = 0; // where the parts of the row of cells below start
-    for (int32_t y0 = 0; y0 < height; y0 += cell) {
-        const int32_t y1 = std::min(y0 + cell, height);
-        runs.clear();
-        for (int32_t x0 = 0; x0 < width; x0 += cell) {
-            const int32_t x1 = std::min(x0 + cell, width);
-            if (!counts.anyWrapped(x0 - reach, y0 - reach, x1 + reach, y1 + reach)) continue;
-            if (!runs.empty() && runs.back().second == x0)
-                runs.back().second = x1;
-            else
-                runs.push_back({x0, x1});
-        }
-        if (!runs.empty() && runs == previousRuns) { // the same runs as the row below: grow those parts
-            for (size_t i = previousFirst; i < parts.size(); ++i) parts[i].y1 = y1;
-            continue;
-        }
-        previousFirst = parts.size();
-        for (const auto& [x0, x1] : runs) parts.push_back(TexelRect{x0, y0, x1, y1, width, height});
-        previousRuns = runs;
-    }
-    return parts;
+    return cellRectangles(width, height, cell, 0, [&](int32_t column, int32_t row) {
+        const int32_t x0 = column * cell, y0 = row * cell;
+        const int32_t x1 = std::min(x0 + cell, width), y1 = std::min(y0 + cell, height);
+        return counts.anyWrapped(x0 - reach, y0 - reach, x1 + reach, y1 + reach);
+    });
 }
 
 const std::vector<TexelRect>& coveredImageParts(const Texture& image) {

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -63,6 +64,14 @@ private:
     int32_t width, height;
     std::vector<int64_t> sums;
 };
+// The cells of a grid of `cell`-texel squares over `width` x `height` texels (the last column and row of
+// cells may be narrower) for which `wanted(column, row)` holds, as rectangles that share no texel: runs
+// of cells along each row of cells, taking in gaps of up to `bridgedCells` cells (a draw of its own
+// costs more than a few cells), and a row whose runs are those of the row below merged into its
+// rectangles.
+std::vector<TexelRect> cellRectangles(int32_t width, int32_t height, int32_t cell, int32_t bridgedCells,
+                                      const std::function<bool(int32_t column, int32_t row)>& wanted);
+
 // coveredTexels of a texture decoded from a file, read back the first time it is asked for: such a
 // texture never changes. Not for framebuffer attachments, which do.
 const TexelRect& coveredImageTexels(const Texture& image);

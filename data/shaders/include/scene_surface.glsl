@@ -2,9 +2,6 @@
 // texture coordinates (locations 0 to 3) placed by the "TransformMatrices" block, handed on in view
 // space (where the eye sits at the origin) and in world space. Include after common.glsl; the
 // including file writes the fragment stage's main(). Attributes a mesh lacks read as (0, 0, 0, 1).
-// A file that shades only some faces of a mesh defines SURFACE_KEEPS_VERTEX first and writes
-// `bool surfaceKeepsVertex(vec4 color)`: a refused vertex goes outside the view, so faces made only
-// of refused vertices are dropped before any of their pixels is shaded.
 
 // A beat pulse: 1 on the beat, decaying to 0 before the next. The same over a whole draw, so a program
 // that can works it out per vertex and hands it on flat.
@@ -40,9 +37,6 @@ void main() {
     vColor = color;
     vUv = texCoord;
     gl_Position = projectionMatrix * viewPos;
-#ifdef SURFACE_KEEPS_VERTEX
-    if (!surfaceKeepsVertex(color)) gl_Position = vec4(2.0, 2.0, 2.0, 1.0);
-#endif
     surfaceMoreOutputs();
 }
 #endif
