@@ -1,7 +1,8 @@
 // Start-up cost: times what the program does between the launcher's "start" and the first frame on
 // screen, stage by stage, in the program's order: window (created, cleared, presented), song decode,
-// player, renderer and tool, textures, shaders, materials, meshes, demo set-up, first frame (composed
-// and presented). The launcher itself is skipped. Prints figures only.
+// player, renderer and tool, textures, shaders, materials, meshes, demo set-up, playback (started as
+// the program starts it, waiting for the song's samples when they are still being decoded ahead),
+// first frame (composed and presented). The launcher itself is skipped. Prints figures only.
 //
 //   bench_startup [--serial] [--size WxH] [--launcher-ms N]
 //     --serial        decodes the song and the textures on the GL thread, one after another (no
@@ -33,10 +34,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <thread>
 #include <unistd.h>
-#include <utility>
 #include <vector>
 
 using Clock = std::chrono::steady_clock;
@@ -45,29 +46,47 @@ using Clock = std::chrono::steady_clock;
 static constexpr const char* kSongFile = "kelmo_10.mp3";
 static constexpr double kSongBpm = 128.0;
 
+// CPU time of the whole process: the GL thread, the decoding threads and the renderer's threads. Next
+// to a stage's wall time it shows how much of the stage was waiting (CPU well below wall) and how much
+// other threads worked meanwhile (CPU above wall).
+static double processCpuMs() {
+    return 1000.0 * double(std::clock()) / CLOCKS_PER_SEC;
+}
+
 class StageClock {
 public:
     void lap(const char* stage) {
         Clock::time_point now = Clock::now();
-        stages.emplace_back(stage, std::chrono::duration<double, std::milli>(now - mark).count());
+        const double cpu = processCpuMs();
+        stages.push_back(
+            {stage, std::chrono::duration<double, std::milli>(now - mark).count(), cpu - cpuMark});
         mark = now;
+        cpuMark = cpu;
     }
     void print(bool ahead, int launcherMs) const {
-        double total = 0;
-        for (const auto& [stage, ms] : stages) {
-            printf("    %-34s %8.1f ms\n", stage.c_str(), ms);
-            total += ms;
+        double total = 0, totalCpu = 0;
+        printf("    %-34s %8s    %s\n", "stage", "wall", "CPU, all threads");
+        for (const Stage& stage : stages) {
+            printf("    %-34s %8.1f ms %8.1f ms\n", stage.name.c_str(), stage.ms, stage.cpuMs);
+            total += stage.ms;
+            totalCpu += stage.cpuMs;
         }
-        printf("    %-34s %8.1f ms  (textures decoded %s)\n", "launcher accepted to first frame", total,
-               ahead ? "ahead on worker threads" : "one after another");
+        printf("    %-34s %8.1f ms %8.1f ms  (textures decoded %s)\n", "launcher accepted to first frame",
+               total, totalCpu, ahead ? "ahead on worker threads" : "one after another");
         printf("summary startup_ms=%.1f", total);
-        for (const auto& [stage, ms] : stages) printf(" %s_ms=%.1f", stage.c_str(), ms);
-        printf(" decode_ahead=%d launcher_ms=%d\n", ahead ? 1 : 0, launcherMs);
+        for (const Stage& stage : stages) printf(" %s_ms=%.1f", stage.name.c_str(), stage.ms);
+        printf(" cpu_ms=%.1f decode_ahead=%d launcher_ms=%d\n", totalCpu, ahead ? 1 : 0, launcherMs);
     }
 
 private:
+    struct Stage {
+        std::string name;
+        double ms;
+        double cpuMs;
+    };
     Clock::time_point mark = Clock::now();
-    std::vector<std::pair<std::string, double>> stages;
+    double cpuMark = processCpuMs();
+    std::vector<Stage> stages;
 };
 
 int main(int argc, char** argv) {
@@ -126,6 +145,9 @@ int main(int argc, char** argv) {
     clock.lap("meshes");
     demoInit(currentWindowSettings.width, currentWindowSettings.height);
     clock.lap("demo_setup");
+    player->play();
+    window->input->update();
+    clock.lap("playback");
     renderFrame(*player, frameTimeAt(0.0, kSongBpm, song->rowsPerBeat));
     window->swap();
     glFinish();
