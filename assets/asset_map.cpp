@@ -23,6 +23,11 @@ template <typename T> int AssetMap<T>::loadAssets() {
     std::vector<std::string> files;
     fsys::listFiles(fsys::buildDataPath(dataDirectory), files);
     logger->debug("Loading assets from %s", dataDirectory.c_str());
+    // Every file's time read up front with one shared wait: the map's check and the file's read then ask
+    // the batch for it by the same full path instead of waiting once or twice per file.
+    std::vector<std::string> paths;
+    for (const std::string& file : files) paths.push_back(fsys::buildDataPath(dataDirectory + file));
+    fsys::FileTimeBatch times(paths);
     int loaded = 0;
     for (const std::string& file : files) {
         if (load(file)) ++loaded;

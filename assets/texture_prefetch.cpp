@@ -1,9 +1,11 @@
 // A small pool of decoding threads over one list of files. Workers take the next file by a shared
 // counter and publish each result through its own future; the GL thread waits only for the file it
-// needs next. Workers touch nothing but their file's bytes and the decoder, never GL or the logger.
+// needs next, and decodes that file itself when no worker has begun it. Workers run below the GL
+// thread's priority and touch nothing but their file's bytes and the decoder, never GL or the logger.
 #include "assets/texture_prefetch.h"
 
 #include "platform/fsys.h"
+#include "platform/thread_priority.h"
 
 #include <algorithm>
 #include <atomic>
@@ -24,6 +26,7 @@ struct Slot {
     std::string fullPath; // made on the GL thread: workers read no globals
     std::promise<std::unique_ptr<DecodedPixels>> promise;
     std::future<std::unique_ptr<DecodedPixels>> result;
+    std::atomic<bool> begun{false}; // a worker or the GL thread decodes this file
     bool taken = false;
 };
 
@@ -51,9 +54,11 @@ std::unique_ptr<DecodedPixels> decodeFile(const std::string& fullPath, int chann
 }
 
 void work(Prefetch* prefetch) {
+    platform::lowerThisThreadsPriority();
     for (size_t i = prefetch->next++; i < prefetch->slots.size() && !prefetch->stopping;
          i = prefetch->next++) {
         Slot& slot = prefetch->slots[i];
+        if (slot.begun.exchange(true)) continue; // the GL thread came to it first
         slot.promise.set_value(decodeFile(slot.fullPath, prefetch->channels));
     }
 }
@@ -83,6 +88,8 @@ std::unique_ptr<DecodedPixels> takePrefetchedTexture(const std::string& path, in
     for (Slot& slot : running->slots) {
         if (slot.path != path || slot.taken) continue;
         slot.taken = true;
+        // With the workers behind (a busy machine), decoding here is sooner than waiting for one.
+        if (!slot.begun.exchange(true)) return decodeFile(slot.fullPath, running->channels);
         return slot.result.get();
     }
     return nullptr;

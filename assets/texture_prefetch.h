@@ -15,9 +15,9 @@ namespace assets {
 // for). Does nothing when a prefetch is already running.
 void startTexturePrefetch(int channels);
 
-// The decoded pixels of `path` (relative to the data root), waiting for the worker that has it; null
-// when the file was not prefetched with `channels`, could not be read, or is left to the GL thread.
-// Each file is handed out once.
+// The decoded pixels of `path` (relative to the data root), waiting for the worker that has it, or
+// decoded on the calling thread when no worker has begun it; null when the file was not prefetched
+// with `channels`, could not be read, or is left to the GL thread. Each file is handed out once.
 std::unique_ptr<DecodedPixels> takePrefetchedTexture(const std::string& path, int channels);
 
 // Drops whatever was not taken: workers start no further file, and this waits for the files they

@@ -4,6 +4,7 @@
 
 #include "app/logger.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -37,27 +38,71 @@ uint64_t systemTimeNow() {
     return toFileTime(now);
 }
 
-uint64_t fileLastModified(const std::string& path) {
-    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
+// How long a writer that has just closed the file gets to settle its time stamp, counted from our open.
+static constexpr useconds_t kSettleMicroseconds = 1000;
+// A batch holds at most this many files open at once.
+static constexpr size_t kBatchOpenFiles = 64;
+
+static int openForTime(const std::string& path) {
+    return open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+}
+
+static FileTimeReading statOpened(int fd) {
+    FileTimeReading reading;
+    reading.opened = true;
+    struct stat info {};
+    if (fstat(fd, &info) == 0)
+        reading.time = toFileTime(info.st_mtim);
+    else
+        reading.error = errno;
+    close(fd);
+    return reading;
+}
+
+static uint64_t reported(const FileTimeReading& reading, const std::string& path) {
+    if (!reading.opened) {
         logger->warning("Couldn't open file %s for read in %s", path.c_str(), "fsys::fileLastModified");
         return 0;
     }
-    // A writer that has just closed the file gets a moment to settle its time stamp.
-    usleep(1000);
-    struct stat info {};
-    uint64_t result = 0;
-    if (fstat(fd, &info) == 0) {
-        result = toFileTime(info.st_mtim);
-    } else {
-        int code = errno;
-        const char* message = strerror(code);
+    if (reading.error != 0) {
+        const char* message = strerror(reading.error);
         char text[1024];
-        snprintf(text, sizeof text, "%.*s (0x%x)", kMaxSystemMessageChars, message ? message : "", code);
+        snprintf(text, sizeof text, "%.*s (0x%x)", kMaxSystemMessageChars, message ? message : "",
+                 reading.error);
         logger->warning("GetFileTime failed: %s", text);
+        return 0;
     }
-    close(fd);
-    return result;
+    return reading.time;
+}
+
+// The batch in force on this thread; other threads read their times one by one.
+static thread_local const FileTimeBatch* currentBatch = nullptr;
+
+FileTimeBatch::FileTimeBatch(const std::vector<std::string>& paths) : outer(currentBatch) {
+    for (size_t first = 0; first < paths.size(); first += kBatchOpenFiles) {
+        const size_t end = std::min(paths.size(), first + kBatchOpenFiles);
+        std::vector<int> fds;
+        for (size_t i = first; i < end; ++i) fds.push_back(openForTime(paths[i]));
+        if (std::any_of(fds.begin(), fds.end(), [](int fd) { return fd >= 0; })) usleep(kSettleMicroseconds);
+        for (size_t i = first; i < end; ++i)
+            readings[paths[i]] = fds[i - first] >= 0 ? statOpened(fds[i - first]) : FileTimeReading{};
+    }
+    currentBatch = this;
+}
+
+FileTimeBatch::~FileTimeBatch() {
+    currentBatch = outer;
+}
+
+uint64_t fileLastModified(const std::string& path) {
+    if (currentBatch) {
+        auto found = currentBatch->readings.find(path);
+        if (found != currentBatch->readings.end()) return reported(found->second, path);
+    }
+    int fd = openForTime(path);
+    if (fd < 0) return reported(FileTimeReading{}, path);
+    usleep(kSettleMicroseconds);
+    return reported(statOpened(fd), path);
 }
 
 std::string buildDataPath(const std::string& relativePath) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace fsys {
@@ -11,8 +12,33 @@ namespace fsys {
 extern std::string dataRoot; // "data/", with its trailing slash
 extern int32_t fileSource;   // 0: plain files under the data root, the only source there is
 
-// Times are 100-ns intervals since 1601-01-01 UTC; callers only compare them.
+// Times are 100-ns intervals since 1601-01-01 UTC; callers only compare them. The file is opened, and
+// its time is read after a wait of 1 ms that lets a writer which has just closed it settle the stamp.
 uint64_t fileLastModified(const std::string& path);
+
+// What reading one file's time gave; its warnings are logged when the time is asked for.
+struct FileTimeReading {
+    bool opened = false;
+    int error = 0; // errno of a failed stat, 0 when the time was read
+    uint64_t time = 0;
+};
+
+// The times of many files read at once: every file is opened, and after one wait of 1 ms for all of
+// them (not one each) its time is read and it is closed. While the batch lives, fileLastModified on
+// the thread that made it answers for these paths (spelled the same) from what the batch read,
+// warnings included; a folder's load then waits once instead of once or twice per file.
+class FileTimeBatch {
+public:
+    explicit FileTimeBatch(const std::vector<std::string>& paths);
+    ~FileTimeBatch();
+    FileTimeBatch(const FileTimeBatch&) = delete;
+    FileTimeBatch& operator=(const FileTimeBatch&) = delete;
+
+private:
+    friend uint64_t fileLastModified(const std::string& path);
+    std::unordered_map<std::string, FileTimeReading> readings;
+    const FileTimeBatch* outer; // the batch this one hides while it lives
+};
 uint64_t systemTimeNow();
 
 std::string buildDataPath(const std::string& relativePath);

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <thread>
 
 namespace fs = std::filesystem;
 using ::testing::internal::CaptureStderr;
@@ -36,10 +37,16 @@ protected:
     std::string savedRoot;
 };
 
-TEST_F(Fsys, BuildDataPathPrefixesTheRootAsIs) { EXPECT_EQ(fsys::buildDataPath("textures/"), fsys::dataRoot + "textures/"); }
+TEST_F(Fsys, BuildDataPathPrefixesTheRootAsIs) {
+    EXPECT_EQ(fsys::buildDataPath("textures/"), fsys::dataRoot + "textures/");
+}
 
 TEST(FsysNames, BaseNameAndExtension) {
-    struct Case { const char* path; const char* base; const char* ext; };
+    struct Case {
+        const char* path;
+        const char* base;
+        const char* ext;
+    };
     for (const Case& c : {Case{"data/textures/wall.png", "wall", ".png"}, Case{"a.b.c", "a.b", ".c"},
                           Case{"noext", "noext", ""}, Case{"dir.d/file", "file", ""}, Case{"x.", "x", "."}}) {
         EXPECT_EQ(fsys::baseName(c.path), c.base) << c.path;
@@ -56,7 +63,8 @@ TEST_F(Fsys, ListingGivesFileNamesOnly) {
 
 TEST_F(Fsys, ListingAMissingDirectoryIsFatal) {
     std::vector<std::string> names;
-    EXPECT_FATAL(fsys::listFiles((root / "nope").string(), names), "Couldn't open directory .*nope for listing");
+    EXPECT_FATAL(fsys::listFiles((root / "nope").string(), names),
+                 "Couldn't open directory .*nope for listing");
     EXPECT_FATAL(fsys::listFiles("", names), "Couldn't open directory  for listing");
 }
 
@@ -64,7 +72,8 @@ TEST_F(Fsys, ModificationTimeOfAMissingFileIsZeroWithOneWarning) {
     std::string path = (root / "missing.png").string();
     CaptureStderr();
     EXPECT_EQ(fsys::fileLastModified(path), 0u);
-    EXPECT_EQ(GetCapturedStderr(), "WARNING: Couldn't open file " + path + " for read in fsys::fileLastModified\n");
+    EXPECT_EQ(GetCapturedStderr(),
+              "WARNING: Couldn't open file " + path + " for read in fsys::fileLastModified\n");
 }
 
 TEST_F(Fsys, ModificationTimeFollowsTheFile) {
@@ -77,6 +86,43 @@ TEST_F(Fsys, ModificationTimeFollowsTheFile) {
     EXPECT_GT(before, 0u);
     EXPECT_NEAR(double(after - before), 3600e7, 1e7); // an hour in 100-ns units
     EXPECT_LE(after, fsys::systemTimeNow());
+}
+
+// A batch answers for its paths with the times it read, a missing file's warning on every ask, and
+// only on its own thread; paths it did not read, and every path once it ends, are read afresh.
+TEST_F(Fsys, TimeBatchAnswersWithWhatItReadWhileItLives) {
+    write("a.txt", "a");
+    write("b.txt", "b");
+    const std::string a = (root / "a.txt").string(), b = (root / "b.txt").string();
+    const std::string missing = (root / "missing.txt").string();
+    const auto hoursAgo = [](int hours) {
+        return fs::file_time_type::clock::now() - std::chrono::hours(hours);
+    };
+    fs::last_write_time(a, hoursAgo(2));
+    const uint64_t readBefore = fsys::fileLastModified(a);
+    {
+        fsys::FileTimeBatch batch({a, missing});
+        fs::last_write_time(a, hoursAgo(1));
+        EXPECT_EQ(fsys::fileLastModified(a), readBefore);
+        uint64_t onOtherThread = 0;
+        std::thread([&] { onOtherThread = fsys::fileLastModified(a); }).join();
+        EXPECT_NEAR(double(onOtherThread - readBefore), 3600e7, 1e7);
+
+        const std::string warning =
+            "WARNING: Couldn't open file " + missing + " for read in fsys::fileLastModified\n";
+        for (int ask = 0; ask < 2; ++ask) {
+            CaptureStderr();
+            EXPECT_EQ(fsys::fileLastModified(missing), 0u);
+            EXPECT_EQ(GetCapturedStderr(), warning);
+        }
+        write("missing.txt", "now here");
+        CaptureStderr();
+        EXPECT_EQ(fsys::fileLastModified(missing), 0u) << "the batch read it missing";
+        GetCapturedStderr();
+        EXPECT_GT(fsys::fileLastModified(b), 0u);
+    }
+    EXPECT_NEAR(double(fsys::fileLastModified(a) - readBefore), 3600e7, 1e7);
+    EXPECT_GT(fsys::fileLastModified(missing), 0u);
 }
 
 TEST_F(Fsys, DataFileReadsBytesAndMakesText) {
@@ -104,10 +150,12 @@ TEST_F(Fsys, MissingFileIsFatalWithItsFullPath) {
 
 TEST_F(Fsys, OtherFileSourceIsFatal) {
     write("a.txt", "a");
-    EXPECT_FATAL({
-        fsys::fileSource = 1;
-        fsys::DataFile("a.txt");
-    }, "Invalid file source type!");
+    EXPECT_FATAL(
+        {
+            fsys::fileSource = 1;
+            fsys::DataFile("a.txt");
+        },
+        "Invalid file source type!");
 }
 
 // What stands where a data file should be decides the fatal message; none of them is read as bytes,
