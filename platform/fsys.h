@@ -15,6 +15,7 @@ extern int32_t fileSource;   // 0: plain files under the data root, the only sou
 // Times are 100-ns intervals since 1601-01-01 UTC; callers only compare them. The file is opened, and
 // its time is read after a wait of 1 ms that lets a writer which has just closed it settle the stamp.
 uint64_t fileLastModified(const std::string& path);
+uint64_t systemTimeNow();
 
 // What reading one file's time gave; its warnings are logged when the time is asked for.
 struct FileTimeReading {
@@ -39,7 +40,6 @@ private:
     std::unordered_map<std::string, FileTimeReading> readings;
     const FileTimeBatch* outer; // the batch this one hides while it lives
 };
-uint64_t systemTimeNow();
 
 std::string buildDataPath(const std::string& relativePath);
 std::string baseName(const std::string& path);
