@@ -7,6 +7,9 @@
 // the mip level, and the light that level adds is drawn without a texture read, as a sharp and a
 // wide round glow fitted to it (10000 sprites pay a texture read in every covered pixel). Drawn
 // without a material and with the view the tree's last draw left, so every constant lives here.
+// A point hands its fragments one flat vec4 (its light's centre, its mip level, its glow and tint):
+// the software renderer sets up every value a point passes on, for each of the 10000, so the
+// fragment stage looks the level's fitted light up itself.
 #include "include/common.glsl"
 #include "include/color.glsl"
 
@@ -55,11 +58,14 @@ const vec2 kSpriteWidths[5] = vec2[](
     vec2(2500.0000, 0.3265),
     vec2(2500.0000, 0.2500));
 
+// Tints: most fireflies are amber, the rest cyan; the sign of the glow handed on tells them apart.
+const vec3 kAmber = vec3(1.0, 0.7, 0.35);
+const vec3 kCyan = vec3(0.4, 0.9, 1.0);
+
 #ifdef VERTEX
-flat out vec2 vCentre;
-flat out vec3 vSharp;
-flat out vec3 vWide;
-flat out vec2 vFalloff;
+// xy: the centre of the light off the sprite's middle, z: the mip level (0 to 4, from level 2 of
+// "bugs"), w: the glow, negative for a cyan firefly.
+flat out vec4 vSprite;
 
 float bugHash(uint k, uint salt) {
     return hash3(uvec3(k, salt, 0x9e3779b9u));
@@ -105,28 +111,30 @@ void main() {
     gl_Position = projectionMatrix * viewPos;
     gl_PointSize = spritePixels * kDrawnPart;
 
-    vec3 tint = bugHash(k, 8u) < 0.85 ? vec3(1.0, 0.7, 0.35) : vec3(0.4, 0.9, 1.0);
-    vec3 glow = tint * (0.35 + 2.2 * flash);
-    vCentre = flutter * (kSpriteCentre[level] - 0.5);
-    vSharp = kSpriteSharpColour[level] * glow;
-    vWide = kSpriteWideColour[level] * glow;
-    vFalloff = kSpriteWidths[level];
+    float glow = (0.35 + 2.2 * flash) * (bugHash(k, 8u) < 0.85 ? 1.0 : -1.0);
+    vSprite = vec4(flutter * (kSpriteCentre[level] - 0.5), float(level), glow);
 }
 #endif
 
 #ifdef FRAGMENT
-flat in vec2 vCentre;
-flat in vec3 vSharp;
-flat in vec3 vWide;
-flat in vec2 vFalloff;
+flat in vec4 vSprite;
 layout(location = 0) out vec4 fragColor;
+
+// The level's row of a table, chosen by comparisons: indexed by a value that is not a constant, the
+// table would be read through memory in every pixel.
+#define LEVEL_ROW(t, l) (l < 0.5 ? t[0] : l < 1.5 ? t[1] : l < 2.5 ? t[2] : l < 3.5 ? t[3] : t[4])
 
 // Alpha 1: the additive blending then adds exactly the fitted light (the texture's colour times its
 // alpha).
 void main() {
+    float level = vSprite.z;
+    vec3 glow = (vSprite.w > 0.0 ? kAmber : kCyan) * abs(vSprite.w);
+    vec3 sharp = LEVEL_ROW(kSpriteSharpColour, level) * glow;
+    vec3 wide = LEVEL_ROW(kSpriteWideColour, level) * glow;
+    vec2 falloff = LEVEL_ROW(kSpriteWidths, level);
     // Point coordinates run down the picture; the sprite's run up.
-    vec2 d = (vec2(gl_PointCoord.x, 1.0 - gl_PointCoord.y) - 0.5) * kDrawnPart - vCentre;
+    vec2 d = (vec2(gl_PointCoord.x, 1.0 - gl_PointCoord.y) - 0.5) * kDrawnPart - vSprite.xy;
     float r2 = dot(d, d);
-    fragColor = vec4(vSharp * exp(-r2 * vFalloff.x) + vWide * exp(-r2 * vFalloff.y), 1.0);
+    fragColor = vec4(sharp * exp(-r2 * falloff.x) + wide * exp(-r2 * falloff.y), 1.0);
 }
 #endif
