@@ -99,9 +99,15 @@ def build_donut():
 # corner. A triangle whose three corners are below that at the brightest
 # intensity a nebula material uses is therefore never seen, yet on a software
 # renderer it costs as much to rasterise as a visible one: such triangles are
-# left out (about a third of each plane, all of it on the rim).
+# left out (a sixth of each plane's triangles, all of them on the rim).
+#
+# A scene stacks up to a hundred layers and more into a small target, where a
+# cell is a few pixels across: there every triangle costs more to set up than
+# to fill, so the planes have 6 x 6 cells. The structure noise, sampled at the
+# corners, still gets 1.7 to 2.4 corners across each of its cells (the nebula
+# materials put 2.5 to 3.5 noise cells across a plane).
 NEBULA_HALF_SIZE = 2.0
-NEBULA_CELLS = 8
+NEBULA_CELLS = 6
 NEBULA_DISCARD_BELOW = 1.0 / 1024.0
 NEBULA_BRIGHTEST_INTENSITY = 0.25  # materials "nebula" .. "nebula4" stay at or below it
 
