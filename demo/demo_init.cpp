@@ -39,6 +39,15 @@ static std::vector<FboTextureFormat> bloomFormats(int width, int height, bool mi
     return {{GL_R11F_G11F_B10F, GL_RGB, GL_UNSIGNED_INT, width, height, mipmaps}};
 }
 
+// The nebula layers: half floats, whose packing a software renderer does in a few instructions, where
+// the scene's packed format takes many for each of the hundred and more layers blended into every
+// texel (and keeps 6 bits of mantissa where these keep 10). The scene's depth format, so the scene
+// depth can be brought down to it.
+static std::vector<FboTextureFormat> nebulaFormats(int width, int height) {
+    return {{GL_RGBA16F, GL_RGBA, GL_FLOAT, width, height, false},
+            {GL_DEPTH_COMPONENT24, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, width, height, false}};
+}
+
 // Float, so the encoded coefficients keep their sign and range.
 static std::vector<FboTextureFormat> encodeFormats(int width, int height) {
     return {{GL_RGBA32F, GL_RGBA, GL_FLOAT, width, height, false}};
@@ -64,10 +73,9 @@ void makeDemoFramebuffers(int width, int height) {
     const int glowHeight = std::max(1, halfHeight / kBloomDivisor);
     replaceFbo(demo::glowFbo, glowWidth, glowHeight, bloomFormats(glowWidth, glowHeight, false));
     replaceFbo(demo::encodeFbo, width, height, encodeFormats(width, height));
-    // The scene's colour and depth formats, so the scene depth can be brought down to it.
     const int nebulaWidth = std::max(1, width / kNebulaDivisor);
     const int nebulaHeight = std::max(1, height / kNebulaDivisor);
-    replaceFbo(demo::nebulaFbo, nebulaWidth, nebulaHeight, sceneFormats(nebulaWidth, nebulaHeight));
+    replaceFbo(demo::nebulaFbo, nebulaWidth, nebulaHeight, nebulaFormats(nebulaWidth, nebulaHeight));
 }
 
 void destroyDemoFramebuffers() {

@@ -66,11 +66,11 @@ TEST(DemoFramebuffers, HaveTheirFormatsAndBloomAtTheTruncatedHalfSize) {
         expectAttachments("glow", demo::glowFbo, c.glowWidth, c.glowHeight,
                           {{c.glowWidth, c.glowHeight, GL_R11F_G11F_B10F, GL_LINEAR}});
         expectAttachments("encode", demo::encodeFbo, w, h, {{w, h, GL_RGBA32F, GL_LINEAR}});
-        // The scene's formats at the truncated quarter size, so the scene depth can be brought down to it.
+        // Half floats and the scene's depth format at the truncated quarter size, so the scene depth can
+        // be brought down to it.
         const int nw = c.nebulaWidth, nh = c.nebulaHeight;
-        expectAttachments(
-            "nebula", demo::nebulaFbo, nw, nh,
-            {{nw, nh, GL_R11F_G11F_B10F, GL_LINEAR}, {nw, nh, GL_DEPTH_COMPONENT24, GL_LINEAR}});
+        expectAttachments("nebula", demo::nebulaFbo, nw, nh,
+                          {{nw, nh, GL_RGBA16F, GL_LINEAR}, {nw, nh, GL_DEPTH_COMPONENT24, GL_LINEAR}});
     }
     destroyDemoFramebuffers();
 }
