@@ -24,15 +24,19 @@ static constexpr int kBloomDivisor = 2;
 // sixteenth of their full-size fill.
 static constexpr int kNebulaDivisor = 4;
 
+// The one depth format of the demo's targets: copying depth between them (some scenes bring the post
+// target's into the scene's, the nebula layers take the scene's) needs the same format on both sides.
+static FboTextureFormat depthFormat(int width, int height) {
+    return {GL_DEPTH_COMPONENT24, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, width, height, false};
+}
+
 // Colour + depth at full size: where the scenes and overlays draw.
 static std::vector<FboTextureFormat> sceneFormats(int width, int height) {
-    return {{GL_R11F_G11F_B10F, GL_RGBA, GL_UNSIGNED_INT, width, height, false},
-            {GL_DEPTH_COMPONENT24, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, width, height, false}};
+    return {{GL_R11F_G11F_B10F, GL_RGBA, GL_UNSIGNED_INT, width, height, false}, depthFormat(width, height)};
 }
 
 static std::vector<FboTextureFormat> postFormats(int width, int height) {
-    return {{GL_RGB10_A2, GL_RGBA, GL_UNSIGNED_INT, width, height, false},
-            {GL_DEPTH_COMPONENT24, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, width, height, false}};
+    return {{GL_RGB10_A2, GL_RGBA, GL_UNSIGNED_INT, width, height, false}, depthFormat(width, height)};
 }
 
 static std::vector<FboTextureFormat> bloomFormats(int width, int height, bool mipmaps) {
@@ -44,8 +48,7 @@ static std::vector<FboTextureFormat> bloomFormats(int width, int height, bool mi
 // texel (and keeps 6 bits of mantissa where these keep 10). The scene's depth format, so the scene
 // depth can be brought down to it.
 static std::vector<FboTextureFormat> nebulaFormats(int width, int height) {
-    return {{GL_RGBA16F, GL_RGBA, GL_FLOAT, width, height, false},
-            {GL_DEPTH_COMPONENT24, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, width, height, false}};
+    return {{GL_RGBA16F, GL_RGBA, GL_FLOAT, width, height, false}, depthFormat(width, height)};
 }
 
 // Float, so the encoded coefficients keep their sign and range.
