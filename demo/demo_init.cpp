@@ -21,8 +21,8 @@
 static constexpr int kLutEdgeTexels = 32;
 static constexpr int kBloomDivisor = 2;
 // The nebula layers are soft gas: drawn at this fraction of the picture's width and height they cost a
-// sixteenth of their full-size fill.
-static constexpr int kNebulaDivisor = 4;
+// twenty-fifth of their full-size fill (a fifth divides 1280x720 and 1920x1080 exactly).
+static constexpr int kNebulaDivisor = 5;
 
 // The one depth format of the demo's targets: copying depth between them (some scenes bring the post
 // target's into the scene's, the nebula layers take the scene's) needs the same format on both sides.

@@ -7,7 +7,7 @@
 void demoInit(int width, int height);
 
 // The scene, post, two bloom, glow, encode and nebula framebuffers for a `width` x `height` picture
-// (bloom at the truncated half size, nebula at the truncated quarter size), replacing and destroying
+// (bloom at the truncated half size, nebula at the truncated fifth of the size), replacing and destroying
 // any made before; frames are composed at that size.
 void makeDemoFramebuffers(int width, int height);
 

@@ -50,8 +50,8 @@ TEST(DemoFramebuffers, HaveTheirFormatsAndBloomAtTheTruncatedHalfSize) {
         int width, height, halfWidth, halfHeight, glowWidth, glowHeight, nebulaWidth, nebulaHeight;
     };
     for (const Case& c :
-         {Case{1281, 720, 640, 360, 320, 180, 320, 180}, Case{1280, 720, 640, 360, 320, 180, 320, 180},
-          Case{641, 361, 320, 180, 160, 90, 160, 90}, Case{3, 2, 1, 1, 1, 1, 1, 1}}) {
+         {Case{1281, 720, 640, 360, 320, 180, 256, 144}, Case{1280, 720, 640, 360, 320, 180, 256, 144},
+          Case{641, 361, 320, 180, 160, 90, 128, 72}, Case{3, 2, 1, 1, 1, 1, 1, 1}}) {
         SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
         makeDemoFramebuffers(c.width, c.height);
         const int w = c.width, h = c.height, hw = c.halfWidth, hh = c.halfHeight;
@@ -66,7 +66,7 @@ TEST(DemoFramebuffers, HaveTheirFormatsAndBloomAtTheTruncatedHalfSize) {
         expectAttachments("glow", demo::glowFbo, c.glowWidth, c.glowHeight,
                           {{c.glowWidth, c.glowHeight, GL_R11F_G11F_B10F, GL_LINEAR}});
         expectAttachments("encode", demo::encodeFbo, w, h, {{w, h, GL_RGBA32F, GL_LINEAR}});
-        // Half floats and the scene's depth format at the truncated quarter size, so the scene depth can
+        // Half floats and the scene's depth format at the truncated fifth of the size, so the scene depth can
         // be brought down to it.
         const int nw = c.nebulaWidth, nh = c.nebulaHeight;
         expectAttachments("nebula", demo::nebulaFbo, nw, nh,
