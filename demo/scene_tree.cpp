@@ -16,7 +16,7 @@
 
 // Deeper trees hold 2^depth diamonds; 19 levels is already half a million diamonds.
 static constexpr int kMaxBranchDepth = 19;
-// The "diamond" model lies within 0.51 of its origin (the girdle); a little room on top.
+// The "diamond" model lies within 0.5 of its origin (the girdle); a little room on top.
 static constexpr float kDiamondReach = 0.55f;
 // The "donut" lies within 1.32 of its centre (ring radius 1 plus the tube's 0.32).
 static constexpr float kDonutReach = 1.4f;

@@ -14,7 +14,6 @@ from meshkit import MeshBuilder, normalize
 DIAMOND_SIDES = 8
 DIAMOND_GIRDLE_RADIUS = 0.5
 DIAMOND_TABLE = (0.27, 0.32)       # radius, height of the flat top
-DIAMOND_GIRDLE = (-0.03, 0.03)     # heights of the thin vertical band
 DIAMOND_PAVILION_RING = (0.32, -0.2)
 DIAMOND_CULET_HEIGHT = -0.5
 
@@ -33,23 +32,25 @@ def _facet_away_from(builder, points, inside):
 
 
 def build_diamond():
-    """An eight-fold brilliant cut: table, star crown, girdle band, two-tier pavilion."""
+    """An eight-fold brilliant cut: table, star crown and two-tier pavilion meeting at a sharp girdle.
+
+    A band of facets round the girdle would be a quarter of the triangles yet only a sliver on screen,
+    where a software renderer pays for every triangle of hundreds of diamonds.
+    """
     b = MeshBuilder()
     n = DIAMOND_SIDES
     inside = np.array((0.0, 0.0, 0.0))
-    girdle_top = _ring(DIAMOND_GIRDLE_RADIUS, DIAMOND_GIRDLE[1], n, 0.0)
-    girdle_low = _ring(DIAMOND_GIRDLE_RADIUS, DIAMOND_GIRDLE[0], n, 0.0)
+    girdle = _ring(DIAMOND_GIRDLE_RADIUS, 0.0, n, 0.0)
     table = _ring(DIAMOND_TABLE[0], DIAMOND_TABLE[1], n, 0.5)
     pavilion = _ring(DIAMOND_PAVILION_RING[0], DIAMOND_PAVILION_RING[1], n, 0.5)
     culet = np.array((0.0, DIAMOND_CULET_HEIGHT, 0.0))
     b.face(table, (0.0, 1.0, 0.0))
     for k in range(n):
         nxt = (k + 1) % n
-        _facet_away_from(b, [girdle_top[k], girdle_top[nxt], table[k]], inside)
-        _facet_away_from(b, [table[k], girdle_top[nxt], table[nxt]], inside)
-        _facet_away_from(b, [girdle_low[k], girdle_low[nxt], girdle_top[nxt], girdle_top[k]], inside)
-        _facet_away_from(b, [girdle_low[k], girdle_low[nxt], pavilion[k]], inside)
-        _facet_away_from(b, [pavilion[k], girdle_low[nxt], pavilion[nxt]], inside)
+        _facet_away_from(b, [girdle[k], girdle[nxt], table[k]], inside)
+        _facet_away_from(b, [table[k], girdle[nxt], table[nxt]], inside)
+        _facet_away_from(b, [girdle[k], girdle[nxt], pavilion[k]], inside)
+        _facet_away_from(b, [pavilion[k], girdle[nxt], pavilion[nxt]], inside)
         _facet_away_from(b, [pavilion[k], pavilion[nxt], culet], inside)
     return b
 
