@@ -3,10 +3,11 @@
 // and a few facets that flash white on each beat. Highlights go well above 1 so the bloom picks them
 // up; the body stays dark. Tunables come from material "shiny".
 //
-// Every facet is flat and small next to the pixels it covers, so the whole lighting is worked out at
-// the facet's corners and only interpolated across it: under "kasaus" the diamonds fill the frame
-// several times over, and a per-pixel light would be paid for every covered pixel of every layer.
-// The diamond model gives each facet corners of its own, so every corner carries the facet's normal.
+// Every facet is flat and a few pixels across, so its whole light is worked out once, at one corner,
+// and held flat across it: under "kasaus" hundreds of diamonds fill the frame, and a per-pixel light
+// would be paid for every covered pixel. The diamond model shares corners between neighbouring facets
+// and ends every triangle on a corner that carries the facet's own normal (the corner flat shading
+// takes), so this stage runs about once per corner of the gem instead of three times per triangle.
 // The whole tree is one instanced draw: each diamond's model matrix comes from "instanceModels".
 #include "include/common.glsl"
 #include "include/noise.glsl"
@@ -26,7 +27,7 @@ uniform float specularStrength;
 uniform float rimStrength;
 uniform float sparkleStrength;
 
-out vec3 vColor;
+flat out vec3 vColor;
 
 const vec3 kLightA = vec3(-0.55, 0.65, 0.52);
 const vec3 kLightB = vec3(0.62, -0.35, 0.70);
@@ -81,7 +82,7 @@ void main() {
 #endif
 
 #ifdef FRAGMENT
-in vec3 vColor;
+flat in vec3 vColor;
 layout(location = 0) out vec4 fragColor;
 
 void main() {

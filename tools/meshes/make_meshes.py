@@ -36,6 +36,8 @@ MESHES = [
 
 # Scenes draw these with face culling off, so their previews show both sides.
 DRAWN_TWO_SIDED = {"ribbon", "nebula"}
+# Their programs hold each triangle's light flat from its last corner, so triangles share corners.
+DRAWN_FLAT = {"diamond"}
 
 
 def repo_root():
@@ -44,12 +46,12 @@ def repo_root():
 
 def write(path, name, builder, kind, coloured):
     if kind == "kpl":
-        meshio.write_kpl(path, builder, COLOURED if coloured else SURFACE)
+        meshio.write_kpl(path, builder, COLOURED if coloured else SURFACE, flat=name in DRAWN_FLAT)
     else:
         meshio.write_obj(path, builder, name, coloured)
 
 
-def check(path, kind, coloured, budget):
+def check(path, name, kind, coloured, budget):
     if kind == "kpl":
         problems, vertices, triangles, points, corner_p, corner_n = meshio.check_kpl(
             path, COLOURED if coloured else SURFACE)
@@ -61,6 +63,9 @@ def check(path, kind, coloured, budget):
         problems.append("%d triangles wound against their normals" % wrong)
     if degenerate:
         problems.append("%d zero-area triangles" % degenerate)
+    flat_wrong = meshio.flat_faults(corner_p, corner_n) if name in DRAWN_FLAT else 0
+    if flat_wrong:
+        problems.append("%d triangles whose last corner does not carry their own normal" % flat_wrong)
     if triangles > budget:
         problems.append("%d triangles over the budget of %d" % (triangles, budget))
     return problems, vertices, triangles, points, corner_p, corner_n
@@ -90,7 +95,7 @@ def main():
             continue
         path = os.path.join(args.out, "%s.%s" % (name, kind))
         write(path, name, build(), kind, coloured)
-        problems, vertices, triangles, points, corner_p, corner_n = check(path, kind, coloured, budget)
+        problems, vertices, triangles, points, corner_p, corner_n = check(path, name, kind, coloured, budget)
         lo, hi = points.min(axis=0), points.max(axis=0)
         print("%-9s %-4s %6d vertices %6d triangles  box (%.3f %.3f %.3f) .. (%.3f %.3f %.3f)"
               "  volume %.3f" % (name, kind, vertices, triangles, *lo, *hi,
@@ -101,6 +106,8 @@ def main():
         if args.preview:
             import preview
             os.makedirs(args.preview, exist_ok=True)
+            if name in DRAWN_FLAT:  # lit as the program lights it: by the last corner's normal
+                corner_n = np.repeat(corner_n[:, 2:3], 3, axis=1)
             preview.contact_sheet(os.path.join(args.preview, name + ".png"), name, corner_p, corner_n,
                                   preview_colours(path, kind, coloured, triangles),
                                   cull=name not in DRAWN_TWO_SIDED)

@@ -59,8 +59,44 @@ def weld(records, triangles):
     return kept, remap[np.asarray(triangles, dtype=np.int64).reshape(-1)]
 
 
-def write_kpl(path, builder, enabled):
+def share_flat_corners(records, indices):
+    """For a mesh whose program holds each triangle's light flat from its last corner: neighbouring
+    triangles share their corners, so the vertex stage runs about once per corner position instead
+    of three times per triangle. Every triangle is turned (its winding kept) to end on a vertex with
+    its own normal and UV, reusing one a neighbour already made where it can; its other two corners
+    take whichever vertex sits at their position. Returns (records, indices)."""
+    triangles = np.asarray(indices, dtype=np.int64).reshape(-1, 3)
+    place = [row[0:3].tobytes() for row in records]
+    kept, made, at_place = [], {}, {}
+
+    def make(k):
+        key = records[k].tobytes()
+        if key not in made:
+            made[key] = len(kept)
+            kept.append(records[k])
+            at_place.setdefault(place[k], made[key])
+        return made[key]
+
+    turned = []
+    for triangle in triangles:
+        last = next((c for c in range(3) if records[triangle[c]].tobytes() in made),
+                    next((c for c in range(3) if place[triangle[c]] not in at_place), 0))
+        own = make(triangle[last])
+        turned.append((triangle[(last + 1) % 3], triangle[(last + 2) % 3], own))
+    shared = []
+    for a, b, own in turned:
+        for k in (a, b):
+            if place[k] not in at_place:
+                make(k)
+            shared.append(at_place[place[k]])
+        shared.append(own)
+    return np.array(kept, dtype=records.dtype).reshape(-1, records.shape[1]), np.array(shared, np.int64)
+
+
+def write_kpl(path, builder, enabled, flat=False):
     records, indices = weld(vertex_records(builder), builder.triangles)
+    if flat:
+        records, indices = share_flat_corners(records, indices)
     indices = indices.astype("<u4")
     with open(path, "wb") as out:
         out.write(KPL_MAGIC)
@@ -190,6 +226,15 @@ def winding_faults(corner_positions, corner_normals):
     wanted = corner_normals.sum(axis=1)
     agree = np.einsum("ij,ij->i", face, wanted)
     return int(np.sum((area2 > 1e-9) & (agree <= 0))), int(np.sum(area2 <= 1e-9))
+
+
+def flat_faults(corner_positions, corner_normals):
+    """Counts triangles whose last corner, the one flat shading takes, does not carry their normal."""
+    p = corner_positions
+    face = np.cross(p[:, 1] - p[:, 0], p[:, 2] - p[:, 0])
+    with np.errstate(invalid="ignore", divide="ignore"):
+        face /= np.linalg.norm(face, axis=1, keepdims=True)
+    return int(np.sum(np.einsum("ij,ij->i", face, corner_normals[:, 2]) < 1.0 - 1e-4))
 
 
 def signed_volume(corner_positions):
