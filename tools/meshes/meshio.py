@@ -218,10 +218,15 @@ def read_obj(path):
 
 # -- checks -----------------------------------------------------------------
 
+def _face_vectors(corner_positions):
+    """Per triangle, its counter-clockwise normal scaled by twice its area."""
+    p = corner_positions
+    return np.cross(p[:, 1] - p[:, 0], p[:, 2] - p[:, 0])
+
+
 def winding_faults(corner_positions, corner_normals):
     """Counts triangles whose counter-clockwise normal disagrees with their vertex normals."""
-    p = corner_positions
-    face = np.cross(p[:, 1] - p[:, 0], p[:, 2] - p[:, 0])
+    face = _face_vectors(corner_positions)
     area2 = np.linalg.norm(face, axis=1)
     wanted = corner_normals.sum(axis=1)
     agree = np.einsum("ij,ij->i", face, wanted)
@@ -230,8 +235,7 @@ def winding_faults(corner_positions, corner_normals):
 
 def flat_faults(corner_positions, corner_normals):
     """Counts triangles whose last corner, the one flat shading takes, does not carry their normal."""
-    p = corner_positions
-    face = np.cross(p[:, 1] - p[:, 0], p[:, 2] - p[:, 0])
+    face = _face_vectors(corner_positions)
     with np.errstate(invalid="ignore", divide="ignore"):
         face /= np.linalg.norm(face, axis=1, keepdims=True)
     return int(np.sum(np.einsum("ij,ij->i", face, corner_normals[:, 2]) < 1.0 - 1e-4))
