@@ -7,7 +7,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-all_targets=(track kpl obj material shader_include)
+all_targets=(track kpl obj material shader_include image)
 seconds=${1:-}
 [[ "$seconds" =~ ^[0-9]+$ ]] || { echo "usage: $0 SECONDS [TARGET...]  (targets: ${all_targets[*]})" >&2; exit 2; }
 shift

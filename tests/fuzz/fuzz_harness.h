@@ -43,6 +43,7 @@ void fuzzMeshBinary(const uint8_t* data, size_t size);
 void fuzzWavefrontObj(const uint8_t* data, size_t size);
 void fuzzMaterialText(const uint8_t* data, size_t size);
 void fuzzShaderIncludes(const uint8_t* data, size_t size);
+void fuzzImageFile(const uint8_t* data, size_t size);
 
 } // namespace fuzz
 

@@ -7,6 +7,7 @@ import pathlib
 import re
 import shutil
 import struct
+import zlib
 
 REPO = pathlib.Path(__file__).resolve().parents[2]
 DATA = REPO / "data"
@@ -109,9 +110,40 @@ def make_shaders():
     (folder / "cycle.seed").write_text('#include "other.glsl"\n%%\n%%\n%%\n#include "fuzz.glsl"\n')
 
 
+def png_chunk(kind, body):
+    return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
+
+
+def png(width, height, color_type, bit_depth, rows, extra=b"", interlace=0):
+    """A PNG file of the given header, chunks `extra` (already framed) and filtered `rows`."""
+    header = struct.pack(">IIBBBBB", width, height, bit_depth, color_type, 0, 0, interlace)
+    return (b"\x89PNG\r\n\x1a\n" + png_chunk(b"IHDR", header) + extra +
+            png_chunk(b"IDAT", zlib.compress(rows, 9)) + png_chunk(b"IEND", b""))
+
+
+def make_images():
+    folder = fresh("image")
+    shutil.copy(DATA / "textures" / "bugs.png", folder / "bugs.png")
+    # Two rows of four 2-bit palette indices (filter byte 0), a palette with alpha for two entries.
+    palette = png_chunk(b"PLTE", bytes([255, 0, 0, 0, 255, 0, 0, 0, 255, 9, 9, 9]))
+    alpha = png_chunk(b"tRNS", bytes([0, 128]))
+    (folder / "palette.png").write_bytes(png(4, 2, 3, 2, b"\x00\x1b\x00\xe4", palette + alpha))
+    # 16-bit grey, interlaced: a 2 x 2 image is three passes of one pixel row each.
+    rows = b"\x00\x12\x34" + b"\x01\x56\x78" + b"\x02\x9a\xbc\xde\xf0"
+    (folder / "grey16_interlaced.png").write_bytes(png(2, 2, 0, 16, rows, interlace=1))
+    # An uncompressed 2 x 2 DDS of 32-bit texels.
+    header = bytearray(128)
+    header[0:4] = b"DDS "
+    for at, value in ((4, 124), (8, 0x100F), (12, 2), (16, 2), (20, 8), (76, 32), (80, 0x41), (88, 32),
+                      (92, 0xFF0000), (96, 0xFF00), (100, 0xFF), (104, 0xFF000000), (108, 0x1000)):
+        header[at:at + 4] = struct.pack("<I", value)
+    (folder / "texels.dds").write_bytes(bytes(header) + bytes(range(16)))
+
+
 if __name__ == "__main__":
     make_tracks()
     make_materials()
     make_meshes()
     make_objs()
     make_shaders()
+    make_images()

@@ -25,6 +25,7 @@ const Target kTargets[] = {
     {"obj", fuzz::fuzzWavefrontObj},
     {"material", fuzz::fuzzMaterialText},
     {"shader_include", fuzz::fuzzShaderIncludes},
+    {"image", fuzz::fuzzImageFile},
 };
 
 std::vector<std::filesystem::path> inputsIn(const std::filesystem::path& folder) {
