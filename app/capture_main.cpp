@@ -14,6 +14,7 @@
 #include "render/readback.h"
 #include "platform/clock.h"
 #include "platform/fsys.h"
+#include "platform/huge_pages.h"
 #include "platform/interrupt.h"
 #include "platform/subprocess.h"
 #include "sync/demo_player.h"
@@ -143,6 +144,7 @@ static int runCapture(int argc, char** argv) {
 }
 
 int main(int argc, char** argv) {
+    platform::restartWithHugePages(argv);
     SDL_SetMainReady();
     exit(runCapture(argc, argv));
 }

@@ -12,6 +12,7 @@
 #include "platform/clock.h"
 #include "platform/file_stamp.h"
 #include "platform/fsys.h"
+#include "platform/huge_pages.h"
 #include "platform/song.h"
 #include "platform/window.h"
 #include "render/canvaso.h"
@@ -235,6 +236,7 @@ void runFrames(DevRun& run) {
 } // namespace
 
 int main(int argc, char** argv) {
+    platform::restartWithHugePages(argv);
     SDL_SetMainReady();
     DevOptions options;
     std::string error;

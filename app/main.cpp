@@ -11,6 +11,7 @@
 #include "demo/frame.h"
 #include "platform/clock.h"
 #include "platform/fsys.h"
+#include "platform/huge_pages.h"
 #include "platform/song.h"
 #include "platform/song_prefetch.h"
 #include "platform/window.h"
@@ -90,7 +91,8 @@ static int runDemo() {
     return 0;
 }
 
-int main(int, char**) {
+int main(int, char** argv) {
+    platform::restartWithHugePages(argv);
     SDL_SetMainReady();
     exit(runDemo());
 }

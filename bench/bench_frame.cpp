@@ -36,6 +36,7 @@
 #include "demo/demo_state.h"
 #include "demo/show_names.h"
 #include "platform/fsys.h"
+#include "platform/huge_pages.h"
 #include "platform/window.h"
 #include "render/canvaso.h"
 #include "render/fbo.h"
@@ -452,6 +453,7 @@ static void benchScenes(DemoPlayer& player, const Options& options) {
 }
 
 int main(int argc, char** argv) {
+    platform::restartWithHugePages(argv);
     Options options = parseOptions(argc, argv);
     if (!options.dumpDirectory.empty()) {
         // Before entering the source folder, so a relative folder means what the caller meant.

@@ -11,8 +11,9 @@
 //                     program decodes the song and the textures ahead while it is, and this time
 //                     is not counted
 //
-// Runs from the repository root's data/ wherever it is started. Needs a display (xvfb-run) or
-// SDL_VIDEODRIVER=offscreen; SDL_AUDIODRIVER=dummy where there is no sound device.
+// Starts itself again with huge pages, as the programs do; GLIBC_TUNABLES=glibc.malloc.hugetlb=0 times
+// the start-up without them. Runs from the repository root's data/ wherever it is started. Needs a
+// display (xvfb-run) or SDL_VIDEODRIVER=offscreen; SDL_AUDIODRIVER=dummy where there is no sound device.
 #include "app/logger.h"
 #include "assets/asset_map.h"
 #include "assets/texture.h"
@@ -20,6 +21,7 @@
 #include "demo/demo_init.h"
 #include "demo/frame.h"
 #include "platform/fsys.h"
+#include "platform/huge_pages.h"
 #include "platform/song.h"
 #include "platform/song_prefetch.h"
 #include "platform/window.h"
@@ -90,6 +92,7 @@ private:
 };
 
 int main(int argc, char** argv) {
+    platform::restartWithHugePages(argv);
     bool ahead = true;
     int width = 1280, height = 720, launcherMs = 0;
     for (int i = 1; i < argc; ++i) {
