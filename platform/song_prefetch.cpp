@@ -4,6 +4,7 @@
 
 #include "platform/audio_decode.h"
 #include "platform/fsys.h"
+#include "platform/thread_priority.h"
 
 #include <cstring>
 #include <thread>
@@ -23,7 +24,10 @@ struct SongPrefetch {
 // Never destroyed at exit: a fatal error may end the process while the worker still decodes.
 SongPrefetch* running = nullptr;
 
+// Below the GL thread, like the image decoders: the samples are first wanted when playback starts,
+// long after the window, the textures and the shaders, which want a whole core meanwhile.
 void decodeAhead(SongPrefetch* prefetch) {
+    lowerThisThreadsPriority();
     int64_t size = 0;
     if (fsys::readWholeFile(prefetch->fullPath, prefetch->bytes, size) != fsys::ReadResult::Ok) return;
     std::string reason;
