@@ -2,6 +2,8 @@
 // the program is compiled here.
 #include "assets/image_decoder.h"
 
+#include "assets/decoder_blocks.h"
+
 // stb_image's memory reader never calls its stream callbacks, which gcc cannot see once the static
 // decoder is inlined here: it warns about their unset fields.
 #if defined(__GNUC__) && !defined(__clang__)
@@ -10,6 +12,10 @@
 #define STB_IMAGE_IMPLEMENTATION
 #define STB_IMAGE_STATIC // SOIL carries an stb_image of its own under the same names
 #define STBI_NO_STDIO    // every image comes from memory
+// Its blocks are kept from one image to the next while the textures load.
+#define STBI_MALLOC(size) assets::allocateDecoderBlock(size)
+#define STBI_REALLOC(block, size) assets::reallocateDecoderBlock(block, size)
+#define STBI_FREE(block) assets::freeDecoderBlock(block)
 #include <stb/stb_image.h>
 
 #include <SOIL/SOIL.h>

@@ -4,6 +4,7 @@
 // thread's priority and touch nothing but their file's bytes and the decoder, never GL or the logger.
 #include "assets/texture_prefetch.h"
 
+#include "assets/decoder_blocks.h"
 #include "platform/fsys.h"
 #include "platform/thread_priority.h"
 
@@ -72,6 +73,7 @@ void startTexturePrefetch(int channels) {
     if (!fsys::tryListFiles(fsys::buildDataPath(kTextureFolder), files)) return;
     running = new Prefetch();
     running->channels = channels;
+    keepDecoderBlocks(true); // the files are decoded one after another, mostly into equal sizes
     running->slots = std::vector<Slot>(files.size());
     for (size_t i = 0; i < files.size(); ++i) {
         Slot& slot = running->slots[i];
@@ -101,6 +103,7 @@ void finishTexturePrefetch() {
     for (std::thread& worker : running->workers) worker.join();
     delete running;
     running = nullptr;
+    keepDecoderBlocks(false);
 }
 
 } // namespace assets
