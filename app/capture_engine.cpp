@@ -2,6 +2,7 @@
 
 #include "app/logger.h"
 #include "assets/asset_map.h"
+#include "assets/texture.h"
 #include "demo/demo_init.h"
 #include "platform/audio_decode.h"
 #include "platform/fsys.h"
@@ -14,6 +15,7 @@ static constexpr const char* kSongFile = "kelmo_10.mp3";
 
 CaptureEngine::CaptureEngine(int32_t width, int32_t height) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    assets::prefetchTextureFolder(); // the images decode while the window and GL start
     window = std::make_unique<Window>(WindowSettings{width, height, false, false, "MOKVART capture"});
     demoPlayer = new ReleasePlayer(nullptr);
     Canvaso::params = &demoPlayer->params;

@@ -7,6 +7,7 @@
 #include "app/logger.h"
 #include "assets/asset_map.h"
 #include "assets/shader.h"
+#include "assets/texture.h"
 #include "demo/demo_init.h"
 #include "demo/frame.h"
 #include "platform/clock.h"
@@ -74,6 +75,7 @@ void startUp(DevRun& run, const DevOptions& options) {
     clockStart = platform::readPerformanceCounter();
     initAudio();
 
+    assets::prefetchTextureFolder(); // the images decode while the window and GL start
     WindowSettings settings{options.width, options.height, options.fullscreen, true, kWindowTitle};
     settings.resizable = true;
     run.window = new Window(settings);

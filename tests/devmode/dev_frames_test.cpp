@@ -2,6 +2,7 @@
 // parameters that playing to the same point gives, and a paused clock keeps every frame the same
 // while frames keep coming.
 #include "assets/asset_map.h"
+#include "assets/texture.h"
 #include "demo/demo_init.h"
 #include "demo/frame.h"
 #include "render/canvaso.h"
@@ -23,6 +24,7 @@ class DevFrames : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         demoworld::begin();
+        assets::prefetchTextureFolder(); // as the program starts: the images decode ahead
         assets::loadAll();
         // The parameters do not depend on the picture's size; a small one keeps the frames cheap.
         demoInit(320, 180);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "assets/asset_map.h"
+#include "assets/texture.h"
 #include "demo/compose.h"
 #include "demo/demo_init.h"
 #include "demo/scenes.h"
@@ -23,6 +24,7 @@ class SceneFixture : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         demoworld::begin();
+        assets::prefetchTextureFolder(); // as the programs start: the images decode ahead
         assets::loadAll();
         demoInit(testgl::window().width(), testgl::window().height());
     }
