@@ -16,4 +16,7 @@ bash scripts/install-deps.sh
 # The benchmarks are built (not run) so a change that breaks one is seen here.
 bash scripts/build.sh -DMOKVART_BENCH=ON
 export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
+# The test programs draw with the GL driver in their own process: they get the huge pages the demo's
+# programs ask for themselves (and set GLIBC_TUNABLES explicitly where they test that).
+export GLIBC_TUNABLES=${GLIBC_TUNABLES:-glibc.malloc.hugetlb=1}
 xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" ctest --test-dir build --output-on-failure -j 2 "$@"

@@ -12,8 +12,9 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh --sanitize
 
 build_dir=${MOKVART_SANITIZE_BUILD_DIR:-build-asan}
-# -O1 keeps the build and the runs quick and the stacks readable; NDEBUG as in the shipped build.
-flags="-O1 -g -DNDEBUG"
+# -O1 keeps the build and the runs quick and -g1 (line tables) the stacks readable; NDEBUG as in the
+# shipped build.
+flags="-O1 -g1 -DNDEBUG"
 cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMOKVART_SANITIZE=ON \
     -DCMAKE_C_FLAGS_RELWITHDEBINFO="$flags" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$flags" >/dev/null
 cmake --build "$build_dir" -j "$(nproc)"
@@ -30,6 +31,9 @@ ASAN_OPTIONS+=":verify_asan_link_order=0"
 export LSAN_OPTIONS="suppressions=$PWD/tests/sanitize/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
+# The broken-data table runs each case once here: the normal suite repeats them, and under the
+# sanitizers one run of each already takes minutes.
+export MOK_MALFORMED_RUNS=${MOK_MALFORMED_RUNS:-1}
 
 # What a sanitizer writes when it found something. LeakSanitizer's own tracer can crash at a process's
 # exit ("Tracer caught signal 11 ... LeakSanitizer has encountered a fatal error"): a fault of the tool
