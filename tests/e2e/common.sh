@@ -64,11 +64,14 @@ start_mokvart() {
 
 mokvart_running() { kill -0 "$MOK_PID" 2>/dev/null; }
 
+# The program's own process id (MOK_PID is its time-out wrapper); empty when it has none.
+mokvart_program_pid() { ps -o pid= --ppid "$MOK_PID" | tr -d ' ' || true; }
+
 # Ends the program at once (SIGKILL to the program itself, not its time-out wrapper): for runs whose
 # checks are done before the demo would have finished loading.
 stop_mokvart() {
     local child
-    child=$(ps -o pid= --ppid "$MOK_PID" | tr -d ' ' || true)
+    child=$(mokvart_program_pid)
     [[ -n "$child" ]] && kill -KILL "$child" 2>/dev/null || true
     wait "$MOK_PID" 2>/dev/null || true
     MOK_PID=""

@@ -14,7 +14,7 @@ expect_tunables() {
     if [[ -n "$given" ]]; then export GLIBC_TUNABLES=$given; else unset GLIBC_TUNABLES; fi
     start_mokvart
     wait_launcher_dialog >/dev/null
-    program=$(ps -o pid= --ppid "$MOK_PID" | tr -d ' ')
+    program=$(mokvart_program_pid)
     [[ -n "$program" ]] || fail "no program process under the time-out"
     [[ "$(ps -o comm= -p "$program")" == mokvart ]] || fail "the process under the time-out is not the program"
     found=$(tr '\0' '\n' <"/proc/$program/environ" | sed -n 's/^GLIBC_TUNABLES=//p')
